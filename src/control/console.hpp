@@ -1,0 +1,74 @@
+#pragma once
+// The console operations the program uses, on the virtual screen, with the terminal behind it.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "control/screen.hpp"
+#include "control/terminal.hpp"
+
+namespace lwt {
+
+class Console {
+ public:
+  explicit Console(Terminal& terminal);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  // All cells blank in the current background (the key line row too while it is hidden;
+  // row 25 keeps the key line while it is shown); cursor at row 1, column 1.
+  void clear_screen();
+  // Foreground 0-15, background 0-7, border 0-15; an omitted value stays. Out of range: error 5.
+  void set_colours(std::optional<int> foreground, std::optional<int> background = std::nullopt,
+                   std::optional<int> border = std::nullopt);
+  // Row 1-25 (25 only while the key line is hidden), column 1-80; otherwise error 5.
+  void move_cursor(int row, int column);
+  void hide_key_line();
+  void show_key_line();
+  // Key 1-10; 15 characters kept. With an empty text the key arrives as its extended code.
+  void set_soft_key(int key, std::string_view text);
+
+  // Prints a text item at the cursor in the current colours. A text that does not fit in the
+  // rest of the row starts on the next row unless the cursor is in column 1; a long text wraps,
+  // and printing past the bottom of the scrolling area (row 24 while the key line is shown,
+  // row 25 when hidden) scrolls it up one row.
+  void print_text(std::string_view text);
+  // A line end: the cursor goes to column 1 of the next row, scrolling at the bottom.
+  void print_line_end();
+  // A number item: number_text of the value and one blank, by the same fitting rule.
+  void print_number(float value);
+
+  // Shows the prompt and "? ", reads a typed line of up to 255 characters with its echo, and
+  // returns one item by the item rules; more than blanks after the item shows
+  // "?Redo from start" and asks again. After Enter the cursor goes to the next row, or stays
+  // on the row when stay_on_line is true.
+  std::string prompt_line(std::string_view prompt, bool stay_on_line = false);
+
+  // Does not wait: empty text, one character, or NUL plus scan code.
+  std::string poll_key();
+  // Presents the screen and sleeps in the terminal read until a key arrives.
+  std::string wait_key();
+
+  // Shows the screen now.
+  void present();
+  // Shows the screen if enough time has passed since it was last shown (for the scan's
+  // progress); cheap to call for every record.
+  void present_at_bounded_rate();
+
+ private:
+  void scroll_up();
+  int bottom_row() const;
+  void put_byte(std::uint8_t byte);
+  void advance_row();
+
+  Terminal& terminal_;
+  Screen screen_;
+  std::array<std::string, 10> soft_keys_{};
+  std::uint64_t last_present_ns_ = 0;
+  unsigned present_countdown_ = 0;
+};
+
+}  // namespace lwt

@@ -1,0 +1,29 @@
+#pragma once
+// The program driver: the phases from start-up to the end, and the two error traps.
+
+#include <string>
+#include <vector>
+
+#include "control/terminal.hpp"
+
+namespace lwt {
+
+struct ProgramState;
+
+struct ProgramResult {
+  int exit_status = 0;  // 0 normal end, 1 error end
+  // The lines error_report wrote on the screen, as code page 437 bytes, so that they can be
+  // written again to standard error once the terminal has been restored.
+  std::vector<std::string> error_lines;
+};
+
+// Runs the whole program against a terminal, in the current directory.
+ProgramResult run_program(Terminal& terminal);
+
+// Closes all files, sets colours 7 on 0 with border 0, clears the screen and ends the program.
+[[noreturn]] void finish_program(ProgramState& state);
+// Closes all files and ends the program with the given exit status.
+[[noreturn]] void end_program(ProgramState& state, int exit_status);
+void close_all_files(ProgramState& state);
+
+}  // namespace lwt

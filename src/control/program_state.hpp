@@ -1,0 +1,64 @@
+#pragma once
+// The program-wide state: one instance, owned by run_program and passed by reference to the
+// code that reads or changes it.
+
+#include <string>
+
+#include "control/configuration.hpp"
+#include "control/console.hpp"
+#include "control/files.hpp"
+#include "control/report_channel.hpp"
+#include "errors/error.hpp"
+#include "scan/statistics.hpp"
+
+namespace lwt {
+
+// The totals of the report, computed once after the scan; single precision.
+struct ReportTotals {
+  float utilisation_minutes = 0;
+  float utilisation_hours = 0;
+  float utilisation_minute_part = 0;
+  float utilisation_second_part = 0;
+  std::string utilisation_text;
+  float elapsed_minutes = 0;
+  float elapsed_hours = 0;
+  float elapsed_minute_part = 0;
+  std::string elapsed_text;
+  float utilisation_ratio = 0;
+};
+
+// Where the pager stands in the download summary, and which statistics page was begun last.
+struct PagerState {
+  int summary_index = 0;       // last table entry taken while drawing a summary page
+  int summary_last_shown = 0;  // last entry actually written to the screen
+  int summary_row = 0;         // 23 after a full page, else the first row left empty
+  bool summary_pending = true; // until a summary page has been drawn with all 17 rows filled
+  int stats_page = 0;          // 1 or 2 once a page has been written
+};
+
+struct ProgramState {
+  explicit ProgramState(Console& program_console)
+      : console(program_console), report_channel(program_console) {}
+
+  Console& console;
+  ReportChannel report_channel;
+  ConfigRecord config;
+  ColourScheme colours;
+  CallerStatistics statistics;
+  DownloadTable downloads;
+  ReportTotals totals;
+  PagerState pager;
+  RecordFile callers_file;
+  std::string current_line;  // the record or logon pair handled last
+  bool hardcopy_flag = false;
+
+  // The step in force: set where each step's work begins; the traps read it.
+  Step step = Step::open_console;
+  // The most recent error and its step, as the traps received them.
+  int error_number = 0;
+  int error_step = 0;
+
+  void set_step(Step s) { step = s; }
+};
+
+}  // namespace lwt

@@ -1,0 +1,36 @@
+#pragma once
+// report_channel: on the screen (printing through the console, with its wrapping rules) or on a
+// file or device (bytes as they are, CR LF line ends). Cursor moves and colour changes always
+// act on the console, never on a file channel.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "control/console.hpp"
+#include "control/files.hpp"
+
+namespace lwt {
+
+class ReportChannel {
+ public:
+  explicit ReportChannel(Console& console) : console_(console) {}
+
+  // Opens the channel on "SCRN:" or on a file or device name. Failures raise.
+  void open(const std::string& name);
+  bool is_open() const { return open_; }
+  bool on_screen() const { return open_ && !destination_; }
+
+  void print_text(std::string_view text);
+  void print_line_end();
+  void print_number(float value);
+  // Closes the channel; a sequential output file ends with one byte 0x1A.
+  void close();
+
+ private:
+  Console& console_;
+  std::unique_ptr<OutputDestination> destination_;
+  bool open_ = false;
+};
+
+}  // namespace lwt

@@ -1,0 +1,29 @@
+#pragma once
+// Day numbers and minutes of the day from the logged date and time texts, and the
+// hours:minutes:seconds text of a duration. Whole numbers held in single precision.
+
+#include <string>
+#include <string_view>
+
+namespace lwt {
+
+// Days counted from 1 January 84 (day 1). Date text MM-DD-YY; years 00 to 83 are 2000 to 2083.
+// A month field above 13 raises error 4.
+float day_number(std::string_view date);
+
+// Minutes since midnight of a time text HH:MM with "PM" in characters 7-8 for the afternoon.
+float minute_of_day(std::string_view time);
+
+struct ElapsedTime {
+  float minutes = 0;
+  float hours = 0;        // rounded down, also for negative values
+  float minute_part = 0;  // 0 to 59
+};
+
+ElapsedTime compute_elapsed(std::string_view first_logon_date, std::string_view last_logon_date,
+                            std::string_view first_logon_time, std::string_view last_logon_time);
+
+// "  2:03:04": hours at least three characters wide, minutes and seconds two digits.
+std::string duration_text(float hours, float minutes, float seconds);
+
+}  // namespace lwt
