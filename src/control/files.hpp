@@ -52,9 +52,13 @@ class OutputDestination {
   virtual void close() = 0;
 };
 
+class RecordFile;
+
 // Opens name for output. "SCRN:" is not handled here (the report channel prints it on the
-// console). KYBD: and CAS1: raise 68, as does a missing spooler for LPT1: to LPT3:.
-std::unique_ptr<OutputDestination> open_output(const std::string& name);
+// console). KYBD: and CAS1: raise 68, as does a missing spooler for LPT1: to LPT3:. A name that
+// leads to the open file never_write (the CALLERS file) is refused before anything is emptied.
+std::unique_ptr<OutputDestination> open_output(const std::string& name,
+                                                const RecordFile* never_write = nullptr);
 
 // Writes a whole sequential output file in one go through a temporary file in the same folder
 // renamed into place, so that a failure never leaves a partial file behind. The 0x1A of the
@@ -79,6 +83,8 @@ class RecordFile {
   // valid until the next read.
   std::string_view read_record(std::int64_t number);
   void close();
+  // Whether an open descriptor is this same file (device and inode).
+  bool is_same_file(int fd) const;
 
  private:
   int fd_ = -1;

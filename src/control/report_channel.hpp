@@ -16,8 +16,9 @@ class ReportChannel {
  public:
   explicit ReportChannel(Console& console) : console_(console) {}
 
-  // Opens the channel on "SCRN:" or on a file or device name. Failures raise.
-  void open(const std::string& name);
+  // Opens the channel on "SCRN:" or on a file or device name. Failures raise. A name that
+  // leads to the CALLERS file (never_write) is refused: the log is never written.
+  void open(const std::string& name, const RecordFile* never_write = nullptr);
   bool is_open() const { return open_; }
   bool on_screen() const { return open_ && !destination_; }
 
