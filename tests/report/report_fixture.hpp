@@ -28,11 +28,23 @@ namespace lwt::test {
 class RecordingTerminal : public ScriptedTerminal {
  public:
   std::string read_key(bool wait) override {
-    if (wait) screens_at_wait.push_back(last_screen());
+    if (wait) {
+      screens_at_wait.push_back(last_screen());
+    } else {
+      ++polls;
+    }
     return ScriptedTerminal::read_key(wait);
   }
   std::vector<Screen> screens_at_wait;
+  int polls = 0;  // reads that did not wait
 };
+
+// The glyphs of columns first to last of a row, as UTF-8.
+inline std::string cells_text(const Screen& screen, int row, int first, int last) {
+  std::string text;
+  for (int column = first; column <= last; ++column) text += cp437_utf8(screen.at(row, column).ch);
+  return text;
+}
 
 struct ReportFixture {
   explicit ReportFixture(bool monochrome = false) {
@@ -104,13 +116,9 @@ struct ReportFixture {
   }
 
   const Screen& screen() const { return console.screen(); }
-  // The glyphs of columns first to last of a row, as UTF-8.
+  // The glyphs of columns first to last of a row of the console's screen, as UTF-8.
   std::string text_at(int row, int first, int last) const {
-    std::string text;
-    for (int column = first; column <= last; ++column) {
-      text += cp437_utf8(screen().at(row, column).ch);
-    }
-    return text;
+    return cells_text(screen(), row, first, last);
   }
 
   RecordingTerminal terminal;
