@@ -53,13 +53,13 @@ class CharacterLocale {
   bool utf8_ = false;
 };
 
-// SIGINT, SIGTERM, SIGHUP and SIGWINCH, blocked and read from a descriptor.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGWINCH, blocked and read from a descriptor.
 class BlockedSignals {
  public:
   BlockedSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGWINCH})
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH})
       sigaddset(&set, signal_number);
     if (sigprocmask(SIG_BLOCK, &set, &previous_) != 0)
       throw std::runtime_error("cannot block the terminal's signals");
