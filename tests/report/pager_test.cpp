@@ -69,10 +69,10 @@ TEST(PagerScreens, FirstScreenAndPageTwo) {
   ReportFixture fixture;
   fixture.fill_downloads(20);
   const std::vector<Screen> screens = run_with_keys(fixture, {key::f1});
-  test::expect_golden("report_page_1.txt", test::screen_text(screens[0]) + "colours:\n" +
-                                               test::screen_colours(screens[0]));
-  test::expect_golden("report_page_2.txt", test::screen_text(screens[1]) + "colours:\n" +
-                                               test::screen_colours(screens[1]));
+  EXPECT_TRUE(test::matches_golden(screens[0], "report_page_1.txt"));
+  test::expect_golden("report_page_1_colours.txt", test::screen_colours(screens[0]));
+  EXPECT_TRUE(test::matches_golden(screens[1], "report_page_2.txt"));
+  test::expect_golden("report_page_2_colours.txt", test::screen_colours(screens[1]));
 }
 
 class PagerFrame : public ::testing::TestWithParam<bool> {};
@@ -145,7 +145,7 @@ TEST(PagerScreens, SummaryPagingSequences) {
     std::string text;
     for (std::size_t k = 0; k < screens.size(); ++k) {
       text += "=== " + (k == 0 ? std::string("first screen") : key_name(sequence.keys[k - 1])) +
-              " ===\n" + test::screen_text(screens[k]);
+              " ===\n" + screens[k].to_string();
     }
     test::expect_golden("summary_" + std::to_string(sequence.entries) + "_entries.txt", text);
   }
@@ -248,11 +248,11 @@ TEST(PagerKeys, SemicolonSwitchesLikeF1AndLettersDoNothing) {
       fixture, {";", "Q", "q", "I", "i", "G", "g", "O", "o", ";", key::f1, std::string{'\0', 'X'}});
   EXPECT_EQ(screens[1].row_text(3).substr(0, 26), "System Control Statistics:");
   for (std::size_t k = 2; k <= 9; ++k) {
-    EXPECT_EQ(test::screen_text(screens[k]), test::screen_text(screens[1])) << "key " << k;
+    EXPECT_EQ(screens[k].to_string(), screens[1].to_string()) << "key " << k;
   }
-  EXPECT_EQ(test::screen_text(screens[10]), test::screen_text(screens[0]));
+  EXPECT_EQ(screens[10].to_string(), screens[0].to_string());
   EXPECT_EQ(screens[11].row_text(3).substr(0, 26), "System Control Statistics:");
-  EXPECT_EQ(test::screen_text(screens[12]), test::screen_text(screens[11]));
+  EXPECT_EQ(screens[12].to_string(), screens[11].to_string());
 }
 
 TEST(PagerKeys, AWidePercentageLeavesItsCharacterInColumnFiftyThree) {

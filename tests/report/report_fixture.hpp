@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,11 +15,11 @@
 
 #include "control/configuration.hpp"
 #include "control/console.hpp"
-#include "control/cp437.hpp"
 #include "control/program_state.hpp"
 #include "control/screen.hpp"
 #include "control/scripted_terminal.hpp"
 #include "report/report_text.hpp"
+#include "support/screen_helpers.hpp"
 
 namespace lwt::test {
 
@@ -41,9 +40,7 @@ class RecordingTerminal : public ScriptedTerminal {
 
 // The glyphs of columns first to last of a row, as UTF-8.
 inline std::string cells_text(const Screen& screen, int row, int first, int last) {
-  std::string text;
-  for (int column = first; column <= last; ++column) text += cp437_utf8(screen.at(row, column).ch);
-  return text;
+  return text_at(screen, row, first, last - first + 1);
 }
 
 struct ReportFixture {
@@ -126,49 +123,38 @@ struct ReportFixture {
   ProgramState state{console};
 };
 
-// A screen as readable text: each row between bars, so that trailing blanks show.
-inline std::string screen_text(const Screen& screen) {
-  std::string text;
-  for (int row = 1; row <= Screen::rows; ++row) text += "|" + screen.row_text(row) + "|\n";
-  return text;
-}
-
-// The colours of a screen, one line per row: runs of columns with their foreground/background.
+// The colours of a screen, one line per row: runs of columns with foreground/background.
 inline std::string screen_colours(const Screen& screen) {
   std::string text;
   for (int row = 1; row <= Screen::rows; ++row) {
-    text += "row " + std::to_string(row) + ":";
-    int start = 1;
-    for (int column = 2; column <= Screen::columns + 1; ++column) {
-      const Cell& first = screen.at(row, start);
-      if (column <= Screen::columns) {
-        const Cell& cell = screen.at(row, column);
-        if (cell.fg == first.fg && cell.bg == first.bg) continue;
-      }
-      text += " " + std::to_string(start) + "-" + std::to_string(column - 1) + "=" +
-              std::to_string(first.fg) + "/" + std::to_string(first.bg);
-      start = column;
-    }
-    text += "\n";
+    text += "row " + std::to_string(row) + ": " + colour_runs(screen, row) + "\n";
   }
   return text;
 }
 
-// Compares with tests/golden/<name>. With LWT_UPDATE_GOLDEN=1 in the environment the file is
-// written instead; a changed file is then reviewed by reading it.
+// Compares a text (several screens, colours, hardcopy bytes) with tests/golden/<name>. A
+// missing or different file fails, and the text as it stands is written to
+// <build>/golden-actual/<name> for review; the tests never write golden files themselves.
 inline void expect_golden(const std::string& name, const std::string& actual) {
-  const std::filesystem::path path = std::filesystem::path(LWT_GOLDEN_DIR) / name;
-  const char* update = std::getenv("LWT_UPDATE_GOLDEN");
-  if (update != nullptr && std::string_view(update) == "1") {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << actual;
+  const std::filesystem::path golden = std::filesystem::path(LWT_GOLDEN_DIR) / name;
+  std::string expected;
+  bool found = false;
+  if (std::ifstream in(golden, std::ios::binary); in) {
+    expected.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    found = true;
+  }
+  if (found && expected == actual) return;
+  const std::filesystem::path actual_dir = std::filesystem::path(LWT_BINARY_DIR) / "golden-actual";
+  std::error_code ignored;
+  std::filesystem::create_directories(actual_dir, ignored);
+  std::ofstream(actual_dir / name, std::ios::binary) << actual;
+  if (!found) {
+    ADD_FAILURE() << "golden file " << golden.string() << " is missing; the text is in "
+                  << (actual_dir / name).string();
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "no golden file " << path;
-  const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_EQ(actual, expected) << "differs from " << path;
+  EXPECT_EQ(actual, expected) << "differs from " << golden.string() << " (text written to "
+                              << (actual_dir / name).string() << ")";
 }
 
 }  // namespace lwt::test

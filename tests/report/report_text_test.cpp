@@ -218,7 +218,7 @@ TEST_P(ReportScreen, PageTwoReplacesPageOneAndPageOneComesBackWhole) {
   ReportFixture fixture(/*monochrome=*/GetParam());
   fixture.fill_downloads(20);
   fixture.start_report();
-  const std::string page_1 = test::screen_text(fixture.screen());
+  const std::string page_1 = fixture.screen().to_string();
   const ColourScheme& colours = fixture.state.colours;
 
   write_stats_page_2(fixture.state);
@@ -240,7 +240,7 @@ TEST_P(ReportScreen, PageTwoReplacesPageOneAndPageOneComesBackWhole) {
   }
 
   write_stats_page_1(fixture.state);
-  EXPECT_EQ(test::screen_text(fixture.screen()), page_1);
+  EXPECT_EQ(fixture.screen().to_string(), page_1);
   EXPECT_EQ(fixture.screen().at(13, 30).fg, colours.heading_colour);
 }
 
@@ -252,7 +252,7 @@ TEST(ReportHardcopyText, ThirtySixPlainLinesAndNothingOnTheScreen) {
   ReportFixture fixture;
   fixture.fill_downloads(20);
   fixture.start_report();
-  const std::string screen_before = test::screen_text(fixture.screen());
+  const std::string screen_before = fixture.screen().to_string();
 
   ProgramState& state = fixture.state;
   state.hardcopy_flag = true;
@@ -273,7 +273,7 @@ TEST(ReportHardcopyText, ThirtySixPlainLinesAndNothingOnTheScreen) {
   for (const std::string& line : lines) expected += line + "\r\n";
   expected += '\x1a';
   EXPECT_EQ(dir.read("REPORT.TXT"), expected);
-  EXPECT_EQ(test::screen_text(fixture.screen()), screen_before);
+  EXPECT_EQ(fixture.screen().to_string(), screen_before);
 }
 
 }  // namespace
