@@ -83,7 +83,9 @@ TEST(Hardcopy, ReportTextFillAndDownloadListPages) {
       EXPECT_EQ(lines[132], header_line);
       EXPECT_EQ(lines[135], "DOWNLOAD FILE STATISTICS");
     }
-    if (c.entries == 58) EXPECT_EQ(lines[137], "FILE058.ZIP           58");
+    if (c.entries == 58) {
+      EXPECT_EQ(lines[137], "FILE058.ZIP           58");
+    }
   }
 }
 

@@ -46,7 +46,7 @@ std::vector<Screen> run_with_keys(ReportFixture& fixture, const std::vector<std:
 // The summary entries shown, as the rows 6 to 22 hold them from column 56.
 std::vector<std::string> entry_rows(const Screen& screen) {
   std::vector<std::string> rows;
-  for (int row = 6; row <= 22; ++row) rows.push_back(screen.row_text(row).substr(55));
+  for (int row = 6; row <= 22; ++row) rows.push_back(test::cells_text(screen, row, 56, 80));
   return rows;
 }
 
@@ -103,8 +103,10 @@ TEST_P(PagerFrame, KeyLineSeparatorHeadingsAndEntriesInTheirColours) {
   EXPECT_EQ(screen.at(4, 80).fg, colours.report_text_colour);
   for (int row = 3; row <= 24; ++row) {
     EXPECT_EQ(screen.at(row, 54).fg, colours.report_text_colour);
+  }
+  for (int row = 6; row <= 22; ++row) {
     for (int column = 56; column <= 80; ++column) {
-      if (row >= 6 && row <= 22) EXPECT_EQ(screen.at(row, column).fg, colours.report_text_colour);
+      EXPECT_EQ(screen.at(row, column).fg, colours.report_text_colour);
     }
   }
   for (int row = 1; row <= 25; ++row) {
@@ -119,7 +121,9 @@ TEST_P(PagerFrame, KeyLineSeparatorHeadingsAndEntriesInTheirColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourAndMonochrome, PagerFrame, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "monochrome" : "colour"; });
+                         [](const auto& param_info) {
+                           return param_info.param ? "monochrome" : "colour";
+                         });
 
 struct Sequence {
   int entries;
@@ -234,8 +238,8 @@ TEST(PagerKeys, ReturnToPageOneKeepsTheSummaryAndStopsPageUp) {
       run_with_keys(fixture, {key::page_down, key::f1, key::f1, key::page_up, key::page_down});
   EXPECT_EQ(entry_rows(screens[1]), expected_entry_rows(18, 34));
   // Page 2 and back: the frame is drawn again, the entries stay, summary_index is 0.
-  EXPECT_EQ(screens[2].row_text(3).substr(0, 26), "System Control Statistics:");
-  EXPECT_EQ(screens[3].row_text(3).substr(0, 26), "Communications Statistics:");
+  EXPECT_EQ(test::cells_text(screens[2], 3, 1, 26), "System Control Statistics:");
+  EXPECT_EQ(test::cells_text(screens[3], 3, 1, 26), "Communications Statistics:");
   EXPECT_EQ(entry_rows(screens[3]), expected_entry_rows(18, 34));
   EXPECT_EQ(entry_rows(screens[4]), expected_entry_rows(18, 34));  // PgUp does nothing
   EXPECT_EQ(entry_rows(screens[5]), expected_entry_rows(35, 51));  // PgDn goes on
@@ -246,12 +250,12 @@ TEST(PagerKeys, SemicolonSwitchesLikeF1AndLettersDoNothing) {
   fixture.fill_downloads(40);
   const std::vector<Screen> screens = run_with_keys(
       fixture, {";", "Q", "q", "I", "i", "G", "g", "O", "o", ";", key::f1, std::string{'\0', 'X'}});
-  EXPECT_EQ(screens[1].row_text(3).substr(0, 26), "System Control Statistics:");
+  EXPECT_EQ(test::cells_text(screens[1], 3, 1, 26), "System Control Statistics:");
   for (std::size_t k = 2; k <= 9; ++k) {
     EXPECT_EQ(screens[k].to_string(), screens[1].to_string()) << "key " << k;
   }
   EXPECT_EQ(screens[10].to_string(), screens[0].to_string());
-  EXPECT_EQ(screens[11].row_text(3).substr(0, 26), "System Control Statistics:");
+  EXPECT_EQ(test::cells_text(screens[11], 3, 1, 26), "System Control Statistics:");
   EXPECT_EQ(screens[12].to_string(), screens[11].to_string());
 }
 

@@ -89,7 +89,7 @@ struct ReportFixture {
   void fill_downloads(int count) {
     DownloadTable& table = state.downloads;
     for (int k = 1; k <= count; ++k) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "FILE%03d.ZIP", k);
       table.download_names[k] = name;
       table.download_counts[k] = static_cast<float>(k);

@@ -245,7 +245,9 @@ TEST_P(ReportScreen, PageTwoReplacesPageOneAndPageOneComesBackWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourAndMonochrome, ReportScreen, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "monochrome" : "colour"; });
+                         [](const auto& param_info) {
+                           return param_info.param ? "monochrome" : "colour";
+                         });
 
 TEST(ReportHardcopyText, ThirtySixPlainLinesAndNothingOnTheScreen) {
   TempDir dir;

@@ -181,7 +181,7 @@ TEST(SortDownloadTable, FiveHundredNamesInAnyStartingOrder) {
 // two others just as they are reached, all names not yet given standing above them.
 std::vector<std::string> names_defeating_the_left_part_waiting() {
   const auto name = [](int rank) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "F%03d", rank);
     return std::string(text);
   };
