@@ -76,5 +76,5 @@ for ((i = 1; i <= count; i++)); do
   tmux -L "$socket" kill-server >/dev/null 2>&1 || true
   rm -rf "$dir"
 done
-echo "soak: $count logs, $total_records records in all; $((passed - ended_with_error)) reports written, $ended_with_error error ends"
-echo "$passed passed, 0 failed"
+echo "soak: $passed of $count logs passed, $total_records records in all; $((passed - ended_with_error)) reports written, $ended_with_error error ends"
+
