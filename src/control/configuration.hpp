@@ -25,4 +25,16 @@ struct ColourScheme {
   int heading_colour = 6;
 };
 
+struct ProgramState;
+
+ColourScheme monochrome_scheme();
+ColourScheme colour_scheme();
+
+// Step 20: CONFIG.LWT's three items into state.config. A missing file raises 53, fewer than
+// three items 62.
+void read_configuration(ProgramState& state);
+// Steps 20 and 150: "M" or "m" (whole text) choose the monochrome scheme, so does NO_COLOR in
+// the environment; anything else the colour scheme.
+void choose_colour_scheme(ProgramState& state);
+
 }  // namespace lwt

@@ -26,4 +26,9 @@ ProgramResult run_program(Terminal& terminal);
 [[noreturn]] void end_program(ProgramState& state, int exit_status);
 void close_all_files(ProgramState& state);
 
+// The start-up phases, one by one (run_program runs them in this order).
+void open_callers_file(ProgramState& state);
+void draw_title_screen(ProgramState& state);
+void write_status_label(ProgramState& state);
+
 }  // namespace lwt

@@ -3,6 +3,7 @@
 // code that reads or changes it.
 
 #include <string>
+#include <vector>
 
 #include "control/configuration.hpp"
 #include "control/console.hpp"
@@ -57,6 +58,9 @@ struct ProgramState {
   // The most recent error and its step, as the traps received them.
   int error_number = 0;
   int error_step = 0;
+
+  // What error_report wrote, line by line, to be written again once the terminal is restored.
+  std::vector<std::string> error_lines;
 
   void set_step(Step s) { step = s; }
 };

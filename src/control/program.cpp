@@ -1,0 +1,166 @@
+#include "control/program.hpp"
+
+#include <string>
+
+#include "control/configuration.hpp"
+#include "control/console.hpp"
+#include "control/cp437.hpp"
+#include "control/first_run_dialogue.hpp"
+#include "control/program_state.hpp"
+#include "errors/error_report.hpp"
+#include "report/pager.hpp"
+#include "report/report_text.hpp"
+#include "report/sort.hpp"
+#include "scan/callers_scan.hpp"
+
+namespace lwt {
+namespace {
+
+void note_error(ProgramState& state, const ProgramError& error) {
+  state.error_number = error.number();
+  state.error_step = step_number(state.step);
+}
+
+// Steps 0 to 150, under start_up_trap: a missing CONFIG.LWT (error 53) runs the first-run
+// dialogue, which comes back to step 20; every other error goes on to error_report.
+void start_up(ProgramState& state) {
+  state.set_step(Step::open_console);
+  state.report_channel.open("SCRN:");
+  bool run_dialogue = false;
+  for (;;) {
+    try {
+      if (run_dialogue) {
+        run_dialogue = false;
+        first_run_dialogue(state);
+      }
+      read_configuration(state);
+      choose_colour_scheme(state);
+      return;
+    } catch (const ProgramError& error) {
+      note_error(state, error);
+      if (error.number() != error_code::file_not_found) error_report(state);
+      state.set_step(Step::start_up_trap);
+      run_dialogue = true;
+    }
+  }
+}
+
+void set_starting_values(ProgramState& state) {
+  state.set_step(Step::install_error_report);
+  state.console.set_soft_key(1, "");
+  state.console.set_soft_key(2, "");
+  state.statistics.last_logon_date = " ";
+  state.pager.summary_pending = true;
+}
+
+// Step 1100: the report phase, then the pager until Esc.
+void run_report(ProgramState& state) {
+  state.set_step(Step::report_totals);
+  sort_download_table(state.downloads);
+  Console& console = state.console;
+  const ColourScheme& colours = state.colours;
+  console.set_colours(colours.report_text_colour, colours.report_background,
+                      colours.report_background);
+  console.clear_screen();
+  console.hide_key_line();
+  compute_totals(state);
+  write_report_header(state);
+  write_stats_page_1(state);
+  run_pager(state);
+}
+
+// Step 160 to the end, under error_report.
+void run_phases(ProgramState& state) {
+  try {
+    set_starting_values(state);
+    open_callers_file(state);
+    draw_title_screen(state);
+    write_status_label(state);
+    scan_callers_file(state);
+    run_report(state);
+    finish_program(state);
+  } catch (const ProgramError& error) {
+    note_error(state, error);
+    error_report(state);
+  } catch (const DownloadTableOverflow&) {
+    error_report(state);
+  }
+}
+
+}  // namespace
+
+// Step 200: the existence test, then the random open with its record buffer.
+void open_callers_file(ProgramState& state) {
+  state.set_step(Step::open_callers_file);
+  SequentialInput::open(state.config.callers_file_name).close();
+  state.callers_file.open(state.config.callers_file_name);
+}
+
+void draw_title_screen(ProgramState& state) {
+  Console& console = state.console;
+  const ColourScheme& colours = state.colours;
+  console.hide_key_line();
+  console.set_colours(colours.title_foreground, colours.title_background,
+                      colours.title_background);
+  console.clear_screen();
+  console.set_colours(colours.title_box_colour, colours.title_background,
+                      colours.title_background);
+  static constexpr const char* box[] = {
+      "╔═══════════════════════════════════════╗",
+      "║     RBBS-PC LOGWATCHTALLY  Ver 1.0    ║",
+      "║ Statistics of the board's CALLERS log ║",
+      "╚═══════════════════════════════════════╝",
+  };
+  int row = 9;
+  for (const char* line : box) {
+    console.move_cursor(row++, 21);
+    state.report_channel.print_text(utf8_to_cp437(line));
+    state.report_channel.print_line_end();
+  }
+  console.set_colours(colours.status_line_colour, colours.title_background);
+}
+
+// Step 300: the status label the record numbers follow, and the CALLERS file opened afresh.
+void write_status_label(ProgramState& state) {
+  state.set_step(Step::status_label);
+  state.console.move_cursor(25, 13);
+  state.report_channel.print_text("Reading CALLERS file backwards, current record # ");
+  state.callers_file.close();
+  state.callers_file.open(state.config.callers_file_name);
+}
+
+void close_all_files(ProgramState& state) {
+  state.callers_file.close();
+  if (state.report_channel.is_open()) state.report_channel.close();
+}
+
+void end_program(ProgramState& state, int exit_status) {
+  close_all_files(state);
+  state.console.present();
+  throw ProgramEnd(exit_status);
+}
+
+void finish_program(ProgramState& state) {
+  state.set_step(Step::key_loop);
+  close_all_files(state);
+  state.console.set_colours(7, 0, 0);
+  state.console.clear_screen();
+  state.console.present();
+  throw ProgramEnd(0);
+}
+
+ProgramResult run_program(Terminal& terminal) {
+  Console console(terminal);
+  ProgramState state(console);
+  ProgramResult result;
+  try {
+    start_up(state);
+    run_phases(state);
+  } catch (const ProgramEnd& end) {
+    result.exit_status = end.status();
+  }
+  result.error_lines = std::move(state.error_lines);
+  return result;
+}
+
+}  // namespace lwt

@@ -1,0 +1,80 @@
+#include "errors/error_report.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "control/program.hpp"
+#include "control/program_state.hpp"
+#include "report/number_format.hpp"
+
+namespace lwt {
+namespace {
+
+// One message line on the console, kept for standard error too.
+void console_line(ProgramState& state, std::string_view first, std::string_view second = {}) {
+  state.console.print_text(first);
+  if (!second.empty()) state.console.print_text(second);
+  state.console.print_line_end();
+  state.error_lines.push_back(std::string(first).append(second));
+}
+
+void write_message(ProgramState& state) {
+  state.set_step(Step::error_report_screen);
+  state.console.clear_screen();
+
+  if (state.error_number == error_code::file_not_found &&
+      state.error_step == step_number(Step::open_callers_file)) {
+    console_line(state, "Configuration named callers file not found, file name=",
+                 state.config.callers_file_name);
+    console_line(state, "Delete CONFIG.LWT file and rerun the LOGWATCHTALLY");
+    return;
+  }
+
+  if ((state.error_number == error_code::index_out_of_range &&
+       state.error_step == step_number(Step::download_table_entry)) ||
+      state.downloads.download_overflow) {
+    console_line(state, "More than 500 different download files found");
+    const std::string_view second =
+        "This version of LOGWATCHTALLY can't handle a callers file as large as this.";
+    if (state.report_channel.on_screen()) {
+      state.report_channel.print_text(second);
+      state.report_channel.print_line_end();
+    } else {
+      state.console.print_text(second);
+      state.console.print_line_end();
+    }
+    state.error_lines.emplace_back(second);
+    return;
+  }
+
+  // "Error  62  occured at line  20 ": each number as a printed item, sign position and a blank.
+  Console& console = state.console;
+  console.print_text("Error ");
+  console.print_number(static_cast<float>(state.error_number));
+  console.print_text(" occured at line ");
+  console.print_number(static_cast<float>(state.error_step));
+  console.print_line_end();
+  state.error_lines.push_back("Error " + number_text(static_cast<float>(state.error_number)) +
+                              "  occured at line " +
+                              number_text(static_cast<float>(state.error_step)) + " ");
+  console_line(state, "REC=", state.current_line);
+}
+
+}  // namespace
+
+void error_report(ProgramState& state) {
+  try {
+    write_message(state);
+    state.set_step(Step::error_report_close);
+    close_all_files(state);
+    state.console.present();
+  } catch (const ProgramError& again) {
+    // Not trapped a second time: say what happened and end.
+    state.error_lines.push_back("LOGWATCHTALLY: error " + std::to_string(again.number()) +
+                                " while reporting error " + std::to_string(state.error_number) +
+                                " at step " + std::to_string(state.error_step));
+  }
+  throw ProgramEnd(1);
+}
+
+}  // namespace lwt

@@ -1,0 +1,90 @@
+// LOGWATCHTALLY: statistics of an RBBS-PC CALLERS log, in a terminal.
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <clocale>
+#include <string>
+#include <string_view>
+
+#include "control/cp437.hpp"
+#include "control/curses_terminal.hpp"
+#include "control/program.hpp"
+
+namespace {
+
+constexpr std::string_view usage_line = "Usage: logwatchtally [--help] [--version]\n";
+
+void print_help() {
+  std::fputs(
+      "Usage: logwatchtally [OPTION]\n"
+      "Show the statistics of an RBBS-PC bulletin board's CALLERS log.\n"
+      "\n"
+      "Run it in the folder that holds CONFIG.LWT; when there is none, it asks for the screen\n"
+      "mode, the CALLERS file and the hardcopy destination, and writes one. The CALLERS file\n"
+      "is only read. Keys: F1 or ';' switches the statistics pages, Home, End, PgUp and PgDn\n"
+      "page the download summary, Esc ends (and offers the hardcopy).\n"
+      "\n"
+      "      --help     display this help and exit\n"
+      "      --version  output version information and exit\n"
+      "\n"
+      "Exit status: 0 after a normal end, 1 after an error end, 2 for a wrong argument.\n"
+      "NO_COLOR set in the environment gives the monochrome screen.\n",
+      stdout);
+}
+
+// Error lines hold bytes of the log: shown as their glyphs, never raw.
+std::string printable(std::string_view bytes, bool utf8) {
+  if (utf8) return lwt::cp437_to_utf8(bytes);
+  std::string text;
+  for (unsigned char byte : bytes) text.push_back(lwt::cp437_ascii(byte));
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string_view argument = argv[1];
+    if (argc == 2 && argument == "--help") {
+      print_help();
+      return 0;
+    }
+    if (argc == 2 && argument == "--version") {
+      std::fputs("logwatchtally " LWT_VERSION "\n", stdout);
+      return 0;
+    }
+    std::fputs(usage_line.data(), stderr);
+    return 2;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("logwatchtally: standard input and output must be a terminal\n", stderr);
+    return 1;
+  }
+  // A printer spooler that goes away must show as a failed write, not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  lwt::ProgramResult result;
+  int signal_number = 0;
+  try {
+    lwt::CursesTerminal terminal;
+    result = lwt::run_program(terminal);
+  } catch (const lwt::TerminalSignal& interrupted) {
+    signal_number = interrupted.signal_number();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "logwatchtally: %s\n", failure.what());
+    return 1;
+  }
+
+  std::setlocale(LC_CTYPE, "");
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  for (const std::string& line : result.error_lines) {
+    const std::string text = printable(line, utf8) + "\n";
+    std::fputs(text.c_str(), stderr);
+  }
+  if (signal_number != 0) return 128 + signal_number;
+  return result.exit_status;
+}

@@ -1,0 +1,270 @@
+// The whole program, start to end, against a scripted terminal in a scratch folder.
+
+#include "control/program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control/configuration.hpp"
+#include "control/program_state.hpp"
+#include "control/scripted_terminal.hpp"
+#include "scan/callers_scan.hpp"
+#include "support/temp_dir.hpp"
+
+namespace lwt {
+namespace {
+
+using test::TempDir;
+
+std::string padded(std::string text, std::size_t length) {
+  text.resize(length, ' ');
+  return text;
+}
+
+// One activity record.
+std::string activity(const std::string& text) { return padded(text, 64); }
+
+// One logon line as its two records, the call's duration at positions 121 to 128.
+// The text must run into the second record, as the board's lines do, so that the second record
+// does not begin with blanks.
+std::string logon(const std::string& text, const std::string& duration = "00:10:00") {
+  EXPECT_GT(text.size(), 66u) << text;
+  return padded(text, 120) + duration;
+}
+
+std::string empty_record() {
+  std::string record(64, ' ');
+  record[0] = 'X';
+  record[4] = record[5] = record[6] = '\0';
+  return record;
+}
+
+const std::string config_line = std::string("\"C\",\"CALLERS\",\"HARDCOPY.TXT\"\r\n\x1a");
+
+struct Run {
+  ProgramResult result;
+  Screen screen;
+};
+
+Run run(ScriptedTerminal& terminal) {
+  Run outcome;
+  outcome.result = run_program(terminal);
+  outcome.screen = terminal.last_screen();
+  return outcome;
+}
+
+std::vector<std::string> lines(std::initializer_list<const char*> texts) {
+  return std::vector<std::string>(texts.begin(), texts.end());
+}
+
+TEST(ProgramErrors, ConfigurationProblemsEndWithTheGeneralMessage) {
+  struct Case {
+    const char* name;
+    std::string config;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"empty", "", lines({"Error  62  occured at line  20 ", "REC="})},
+      {"two items", "\"C\",\"CALLERS\"\r\n\x1a", lines({"Error  62  occured at line  20 ", "REC="})},
+      {"only an end byte", "\x1a", lines({"Error  62  occured at line  20 ", "REC="})},
+      {"empty callers file name", "\"C\",\"\",\"LPT1:\"\r\n\x1a",
+       lines({"Error  64  occured at line  200 ", "REC="})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("CONFIG.LWT", c.config);
+    ScriptedTerminal terminal;
+    const Run outcome = run(terminal);
+    EXPECT_EQ(outcome.result.exit_status, 1);
+    EXPECT_EQ(outcome.result.error_lines, c.expected);
+    EXPECT_EQ(outcome.screen.row_text(1).substr(0, c.expected[0].size()), c.expected[0]);
+    EXPECT_EQ(dir.read("CONFIG.LWT"), c.config) << "CONFIG.LWT must not be changed";
+  }
+}
+
+TEST(ProgramErrors, MissingCallersFileNamesIt) {
+  TempDir dir;
+  dir.write("CONFIG.LWT", "\"M\",\"NOSUCH.LOG\",\"LPT1:\"\r\n\x1a");
+  ScriptedTerminal terminal;
+  const Run outcome = run(terminal);
+  EXPECT_EQ(outcome.result.exit_status, 1);
+  EXPECT_EQ(outcome.result.error_lines,
+            lines({"Configuration named callers file not found, file name=NOSUCH.LOG",
+                   "Delete CONFIG.LWT file and rerun the LOGWATCHTALLY"}));
+  EXPECT_EQ(outcome.screen.row_text(2).substr(0, 50),
+            "Delete CONFIG.LWT file and rerun the LOGWATCHTALLY");
+}
+
+TEST(ProgramErrors, DirectoryAsCallersFileIsAnAccessError) {
+  TempDir dir;
+  dir.write("CONFIG.LWT", "\"C\",\"LOGS\",\"LPT1:\"\r\n\x1a");
+  std::filesystem::create_directory(dir.path() / "LOGS");
+  ScriptedTerminal terminal;
+  const Run outcome = run(terminal);
+  EXPECT_EQ(outcome.result.exit_status, 1);
+  EXPECT_EQ(outcome.result.error_lines, lines({"Error  75  occured at line  200 ", "REC="}));
+}
+
+TEST(ProgramErrors, FiveHundredAndFirstFileNameEndsTheScan) {
+  TempDir dir;
+  dir.write("CONFIG.LWT", config_line);
+  std::string log;
+  for (int i = 0; i < 501; ++i) {
+    log += activity("     B:F" + std::to_string(i) + ".ZIP Downloaded at 10:00 AM using X");
+  }
+  dir.write("CALLERS", log);
+  ScriptedTerminal terminal;
+  const Run outcome = run(terminal);
+  EXPECT_EQ(outcome.result.exit_status, 1);
+  EXPECT_EQ(outcome.result.error_lines,
+            lines({"More than 500 different download files found",
+                   "This version of LOGWATCHTALLY can't handle a callers file as large as this."}));
+  EXPECT_FALSE(dir.exists("HARDCOPY.TXT"));
+}
+
+TEST(ProgramErrors, RecLineShowsTheLastRecordBytesAsHeld) {
+  // A month field of 14 in the most recent logon: error 4 at step 2700 after the scan, with
+  // the record handled last (the oldest logon pair) in the REC= line.
+  TempDir dir;
+  dir.write("CONFIG.LWT", config_line);
+  const std::string hostile = "A\x1b[2J\x07\x0d\x0a\x09\x80\xff on at 01-01-86, 10:00 AM from SOMEWHERE FAR, TX, 1200 BAUD";
+  const std::string log = logon(hostile) + logon("B on at 14-02-86, 11:00 AM from SOMEWHERE ELSE, TX, 1200 BAUD, N,8,1");
+  dir.write("CALLERS", log);
+  ScriptedTerminal terminal;
+  const Run outcome = run(terminal);
+  EXPECT_EQ(outcome.result.exit_status, 1);
+  ASSERT_EQ(outcome.result.error_lines.size(), 2u);
+  EXPECT_EQ(outcome.result.error_lines[0], "Error  4  occured at line  2700 ");
+  EXPECT_EQ(outcome.result.error_lines[1], "REC=" + logon(hostile));
+  EXPECT_EQ(dir.read("CALLERS"), log);
+}
+
+// A normal session: the report, Esc, and the answer typed to the output question.
+Run session(TempDir& dir, const std::string& answer) {
+  (void)dir;
+  ScriptedTerminal terminal;
+  terminal.queue_key(key::escape);
+  terminal.type_line(answer);
+  return run(terminal);
+}
+
+TEST(ProgramSession, OddLogsEndNormally) {
+  struct Case {
+    const char* name;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"length 0", ""},
+      {"only empty records", empty_record() + empty_record() + empty_record()},
+      {"a logon half at record 1", padded("LATE PART", 64) + activity("   SV! x")},
+      {"an incomplete last record", activity("   Exited to DOS") + "partial"},
+      {"one logon line", logon("JOE on at 01-02-86, 10:00 AM from SPRINGFIELD, IL, 1200 BAUD, N,8,1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("CONFIG.LWT", config_line);
+    dir.write("CALLERS", c.log);
+    const Run outcome = session(dir, "N");
+    EXPECT_EQ(outcome.result.exit_status, 0);
+    EXPECT_TRUE(outcome.result.error_lines.empty());
+    EXPECT_FALSE(dir.exists("HARDCOPY.TXT"));
+    EXPECT_EQ(dir.read("CALLERS"), c.log);
+    // finish_program leaves a cleared screen in 7 on 0.
+    EXPECT_EQ(outcome.screen.at(1, 1).bg, 0);
+    EXPECT_EQ(outcome.screen.row_text(1), std::string(80, ' '));
+  }
+}
+
+TEST(ProgramSession, YesWritesTheHardcopyAndLeavesTheLogAsItWas) {
+  TempDir dir;
+  dir.write("CONFIG.LWT", config_line);
+  const std::string log =
+      logon("ANN on at 01-02-86, 09:00 AM from SPRINGFIELD, IL, 1200 BAUD, N,8,1", "00:30:00") +
+      activity("     B:GAME.ZIP Downloaded at 09:10 AM using X") +
+      logon("BOB on at 01-02-86,  2:00 PM from SPRINGFIELDS, IL, 300 BAUD, E,7,1", "01:00:00");
+  dir.write("CALLERS", log);
+  const Run outcome = session(dir, "Y");
+  EXPECT_EQ(outcome.result.exit_status, 0);
+  const std::string hardcopy = dir.read("HARDCOPY.TXT");
+  ASSERT_FALSE(hardcopy.empty());
+  EXPECT_EQ(hardcopy.substr(0, 75),
+            "RBBS-PC caller statistics from 09:00 AM on 01-02-86 to  2:00 PM on 01-02-86");
+  EXPECT_EQ(hardcopy.back(), '\x1a');
+  EXPECT_NE(hardcopy.find("GAME.ZIP               1\r\n"), std::string::npos);
+  EXPECT_EQ(dir.read("CALLERS"), log);
+}
+
+TEST(ProgramSession, HardcopyNamingTheLogIsRefusedAndTheLogKept) {
+  TempDir dir;
+  dir.write("CONFIG.LWT", "\"C\",\"CALLERS\",\"CALLERS\"\r\n\x1a");
+  const std::string log = activity("   Exited to DOS");
+  dir.write("CALLERS", log);
+  const Run outcome = session(dir, "y");
+  EXPECT_EQ(outcome.result.exit_status, 1);
+  ASSERT_FALSE(outcome.result.error_lines.empty());
+  EXPECT_EQ(outcome.result.error_lines[0], "Error  70  occured at line  2618 ");
+  EXPECT_EQ(dir.read("CALLERS"), log);
+}
+
+// The title screen as the scan leaves it, before the report phase.
+struct TitleFixture : ::testing::Test {
+  TempDir dir;
+  ScriptedTerminal terminal;
+  Console console{terminal};
+  ProgramState state{console};
+
+  void scan(const std::string& log) {
+    dir.write("CALLERS", log);
+    state.config.callers_file_name = "CALLERS";
+    state.colours = ColourScheme{};
+    state.statistics.last_logon_date = " ";
+    state.report_channel.open("SCRN:");
+    open_callers_file(state);
+    draw_title_screen(state);
+    write_status_label(state);
+    scan_callers_file(state);
+  }
+};
+
+TEST_F(TitleFixture, ScanLeavesTheTitleScreenWithRecordOne) {
+  std::string log;
+  for (int i = 0; i < 1000; ++i) log += activity("   Operator paged");
+  scan(log);
+  const Screen& screen = terminal.last_screen();
+  EXPECT_EQ(screen.row_text(9).substr(20, 41), "╔═══════════════════════════════════════╗");
+  EXPECT_EQ(screen.row_text(10).substr(20, 41), "║     RBBS-PC LOGWATCHTALLY  Ver 1.0    ║");
+  EXPECT_EQ(screen.row_text(12).substr(20, 41), "╚═══════════════════════════════════════╝");
+  EXPECT_EQ(screen.at(9, 21).fg, 9);
+  EXPECT_EQ(screen.row_text(25).substr(12, 49),
+            "Reading CALLERS file backwards, current record # ");
+  EXPECT_EQ(screen.at(25, 13).fg, 14);
+  // After 1000 the shorter numbers leave no old digit visible.
+  EXPECT_EQ(screen.row_text(25).substr(61, 6), " 1    ");
+  EXPECT_EQ(screen.at(25, 63).fg, 15);
+  EXPECT_EQ(state.statistics.operator_pages, 1000.0f);
+}
+
+TEST_F(TitleFixture, LogsPastSixteenBitRecordNumbersAreReadWhole) {
+  std::string log;
+  log.reserve(40000 * 64);
+  for (int i = 0; i < 40000; ++i) log += activity(i % 2 ? "   SV! x" : "   Exited to DOS");
+  scan(log);
+  EXPECT_EQ(state.statistics.security_violations, 20000.0f);
+  EXPECT_EQ(state.statistics.exits_to_dos, 20000.0f);
+}
+
+TEST_F(TitleFixture, LogonHalfPairsWithWhateverRecordPrecedesIt) {
+  // Record 1 is an activity line, record 2 a logon half: they form one pair.
+  scan(activity("   on at 03-04-86, 10:15 AM") + padded("1200 BAUD, N,8,1", 56) + "00:01:05");
+  EXPECT_EQ(state.statistics.calls_1200_baud, 1.0f);
+  EXPECT_EQ(state.statistics.security_violations, 0.0f);
+  EXPECT_EQ(state.statistics.last_logon_date, "03-04-86");
+  EXPECT_EQ(state.statistics.session_seconds, 65.0f);
+}
+
+}  // namespace
+}  // namespace lwt

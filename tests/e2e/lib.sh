@@ -1,0 +1,93 @@
+# Helpers for the end-to-end tests: the real binary in tmux at 80x25, on a socket of its own,
+# with bounded waits; the session is always killed on the way out.
+# The test script sets BINARY and GENERATOR from its arguments and sources this file.
+
+set -euo pipefail
+
+E2E_SOCKET="lwt-e2e-$$-$RANDOM"
+E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/lwt-e2e.XXXXXX")
+E2E_STATUS="$E2E_DIR/.exit-status"
+
+e2e_cleanup() {
+  tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+  rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  screen_text >&2 || true
+  exit 1
+}
+
+# Starts the program in the test folder. The shell around it notes the exit status and stays, so
+# that what the program leaves in the terminal can be read afterwards.
+# Extra arguments are environment assignments, e.g. NO_COLOR=1.
+start_program() {
+  local environment=("$@")
+  tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" \
+    "env TERM=${E2E_TERM:-xterm-256color} LANG=${E2E_LANG:-C.UTF-8} ${environment[*]:-} '$BINARY'; \
+     echo \$? > '$E2E_STATUS'; exec sh"
+  tmux -L "$E2E_SOCKET" set-option -t e2e status off >/dev/null
+  tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1 || true
+}
+
+screen_text() { tmux -L "$E2E_SOCKET" capture-pane -p -t e2e; }
+screen_with_colours() { tmux -L "$E2E_SOCKET" capture-pane -p -e -t e2e; }
+# One row of the screen (1-based).
+screen_row() { screen_text | sed -n "${1}p"; }
+
+send_keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }
+
+# Waits (at most 10 s) until the screen shows the text.
+wait_for_text() {
+  local text=$1 tries=0
+  until screen_text | grep -qF -- "$text"; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 200 ] && fail "timed out waiting for: $text"
+    sleep 0.05
+  done
+}
+
+# Waits (at most 10 s) until the screen no longer changes for a moment.
+wait_for_quiet() {
+  local before after tries=0
+  before=$(screen_text)
+  while :; do
+    sleep 0.15
+    after=$(screen_text)
+    [ "$before" = "$after" ] && return 0
+    before=$after
+    tries=$((tries + 1))
+    [ "$tries" -gt 60 ] && fail "the screen did not settle"
+  done
+}
+
+# Waits (at most 10 s) for the program to end and prints its exit status.
+wait_for_exit() {
+  local tries=0
+  until [ -s "$E2E_STATUS" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 200 ] && fail "the program did not end"
+    sleep 0.05
+  done
+  cat "$E2E_STATUS"
+}
+
+# After the program: the terminal is back as it was (main screen, cursor shown, normal keys).
+check_terminal_restored() {
+  local flags
+  flags=$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}')
+  [ "$flags" = "0 1 0 0" ] || fail "terminal not restored (alternate cursor keypad keypad-cursor: $flags)"
+}
+
+expect_row() {
+  local row=$1 expected=$2 actual
+  actual=$(screen_row "$row")
+  [ "$actual" = "$expected" ] || fail "row $row: expected [$expected], got [$actual]"
+}
+
+expect_screen_contains() {
+  screen_text | grep -qF -- "$1" || fail "screen lacks: $1"
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Makes sure the machine has what the build, the tests and the fuzzers need, installing what is
+# missing from Debian's packages (as root), or saying what to install.
+# Usage: install_dependencies.sh [build|test|fuzz]...
+set -euo pipefail
+
+want_build=0 want_test=0 want_fuzz=0
+for need in "${@:-build}"; do
+  case "$need" in
+    build) want_build=1 ;;
+    test) want_build=1 want_test=1 ;;
+    fuzz) want_build=1 want_fuzz=1 ;;
+    *) echo "install_dependencies.sh: unknown need '$need'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+have_header() { [ -e "/usr/include/$1" ] || [ -e "/usr/local/include/$1" ]; }
+if [ "$want_build" = 1 ]; then
+  command -v cmake >/dev/null || missing+=(cmake)
+  command -v g++ >/dev/null || missing+=(g++)
+  command -v pkg-config >/dev/null || missing+=(pkg-config)
+  pkg-config --exists ncursesw 2>/dev/null || missing+=(libncurses-dev)
+  have_header benchmark/benchmark.h || missing+=(libbenchmark-dev)
+fi
+if [ "$want_test" = 1 ]; then
+  have_header gtest/gtest.h || missing+=(libgtest-dev)
+  have_header gmock/gmock.h || missing+=(libgmock-dev)
+  command -v tmux >/dev/null || missing+=(tmux)
+fi
+if [ "$want_fuzz" = 1 ]; then
+  command -v clang++ >/dev/null || missing+=(clang)
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+    missing+=(libclang-rt-14-dev)
+fi
+
+[ "${#missing[@]}" -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+echo "Installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq >&2
+apt-get install -y -qq "${missing[@]}" >&2
