@@ -15,6 +15,7 @@
 #include "report/pager.hpp"
 #include "report/report_text.hpp"
 #include "report_fixture.hpp"
+#include "support/error_raised.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lwt {
@@ -178,12 +179,9 @@ TEST(Hardcopy, TheCallersFileIsNeverTheDestination) {
     fixture.state.callers_file.open("CALLERS");
     fixture.state.config.hardcopy_spec = spec;
     fixture.fill_downloads(3);
-    try {
-      run_to_the_question(fixture, "Y");
-      FAIL() << "the CALLERS file was opened for output";
-    } catch (const ProgramError&) {
-      EXPECT_EQ(fixture.state.step, Step::hardcopy_open);
-    }
+    EXPECT_NE(test::error_raised_by([&] { run_to_the_question(fixture, "Y"); }), 0)
+        << "the CALLERS file was opened for output";
+    EXPECT_EQ(fixture.state.step, Step::hardcopy_open);
     EXPECT_EQ(dir.read("CALLERS"), log);
   }
 }
@@ -193,26 +191,18 @@ TEST(Hardcopy, ADestinationThatCannotBeOpenedFailsInTheOpeningStep) {
   ReportFixture fixture;
   fixture.state.config.hardcopy_spec = "NO_SUCH_FOLDER/HARDCOPY.TXT";
   fixture.fill_downloads(3);
-  try {
-    run_to_the_question(fixture, "Y");
-    FAIL() << "no error raised";
-  } catch (const ProgramError& error) {
-    EXPECT_NE(error.number(), 0);
-    EXPECT_EQ(fixture.state.step, Step::hardcopy_open);
-  }
+  EXPECT_NE(test::error_raised_by([&] { run_to_the_question(fixture, "Y"); }), 0);
+  EXPECT_EQ(fixture.state.step, Step::hardcopy_open);
+  EXPECT_FALSE(fixture.state.report_channel.is_open());
 }
 
 TEST(Hardcopy, AFullDiskFailsAtTheHeaderLine) {
   ReportFixture fixture;
   fixture.state.config.hardcopy_spec = "/dev/full";
   fixture.fill_downloads(3);
-  try {
-    run_to_the_question(fixture, "Y");
-    FAIL() << "no error raised";
-  } catch (const ProgramError& error) {
-    EXPECT_EQ(error.number(), error_code::disk_full);
-    EXPECT_EQ(fixture.state.step, Step::report_header);
-  }
+  EXPECT_EQ(test::error_raised_by([&] { run_to_the_question(fixture, "Y"); }),
+            error_code::disk_full);
+  EXPECT_EQ(fixture.state.step, Step::report_header);
 }
 
 // Files may not grow past a limit while it is set; a write beyond it fails (and does not raise
@@ -277,13 +267,8 @@ TEST(Hardcopy, AFailingWriteKeepsWhatWasWrittenAndNamesItsStep) {
     std::string kept;
     {
       FileSizeLimit file_size_limit(limit);
-      try {
-        run_to_the_question(fixture, "Y");
-        ADD_FAILURE() << "no error raised";
-      } catch (const ProgramError& error) {
-        EXPECT_NE(error.number(), 0);
-        EXPECT_EQ(fixture.state.step, c.step);
-      }
+      EXPECT_NE(test::error_raised_by([&] { run_to_the_question(fixture, "Y"); }), 0);
+      EXPECT_EQ(fixture.state.step, c.step);
       kept = dir.read("HARDCOPY.TXT");
     }
     EXPECT_EQ(kept, whole.substr(0, limit));

@@ -10,6 +10,7 @@
 
 #include "errors/error.hpp"
 #include "report_fixture.hpp"
+#include "support/error_raised.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lwt {
@@ -171,13 +172,9 @@ TEST(ComputeTotals, AMonthAboveThirteenFailsInTheElapsedTimeStep) {
   ReportFixture fixture;
   fixture.state.statistics.last_logon_date = "14-02-85";
   fixture.state.set_step(Step::report_totals);
-  try {
-    compute_totals(fixture.state);
-    FAIL() << "no error raised";
-  } catch (const ProgramError& error) {
-    EXPECT_EQ(error.number(), error_code::list_past_end);
-    EXPECT_EQ(fixture.state.step, Step::compute_elapsed);
-  }
+  EXPECT_EQ(test::error_raised_by([&] { compute_totals(fixture.state); }),
+            error_code::list_past_end);
+  EXPECT_EQ(fixture.state.step, Step::compute_elapsed);
 }
 
 class ReportScreen : public ::testing::TestWithParam<bool> {};
