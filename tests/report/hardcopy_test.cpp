@@ -170,14 +170,14 @@ TEST(Hardcopy, TheScreenDeviceShowsTheHardcopyText) {
 }
 
 TEST(Hardcopy, TheCallersFileIsNeverTheDestination) {
-  for (const char* spec : {"CALLERS", "./CALLERS"}) {
-    SCOPED_TRACE(spec);
+  for (const char* destination : {"CALLERS", "./CALLERS"}) {
+    SCOPED_TRACE(destination);
     TempDir dir;
     const std::string log(128, 'L');
     dir.write("CALLERS", log);
     ReportFixture fixture;
     fixture.state.callers_file.open("CALLERS");
-    fixture.state.config.hardcopy_spec = spec;
+    fixture.state.config.hardcopy_spec = destination;
     fixture.fill_downloads(3);
     EXPECT_NE(test::error_raised_by([&] { run_to_the_question(fixture, "Y"); }), 0)
         << "the CALLERS file was opened for output";
