@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -95,9 +96,9 @@ void write_line(ProgramState& state, std::string_view text) {
   state.report_channel.print_line_end();
 }
 
-void write_figure_lines(ProgramState& state, const FigureLine* lines, std::size_t count) {
-  for (std::size_t k = 0; k < count; ++k) {
-    write_line(state, apply_template(lines[k].numeric_template, lines[k].value));
+void write_figure_lines(ProgramState& state, std::span<const FigureLine> lines) {
+  for (const FigureLine& line : lines) {
+    write_line(state, apply_template(line.numeric_template, line.value));
   }
 }
 
@@ -187,7 +188,7 @@ void write_stats_page_1(ProgramState& state) {
       {user_calls_line, user_calls},
       {all_calls_line, user_calls + s.sysop_sessions},
   }};
-  write_figure_lines(state, communications.data(), communications.size());
+  write_figure_lines(state, communications);
 
   if (state.hardcopy_flag) {
     write_line(state, " ");
@@ -209,7 +210,7 @@ void write_stats_page_1(ProgramState& state) {
       {download_aborts_line, s.download_aborts},
       {upload_aborts_line, s.upload_aborts},
   }};
-  write_figure_lines(state, file_section.data(), file_section.size());
+  write_figure_lines(state, file_section);
 
   if (state.hardcopy_flag) {
     write_line(state, "  ");
@@ -238,7 +239,7 @@ void write_stats_page_2(ProgramState& state) {
       {exits_line, s.exits_to_dos},
       {operator_pages_line, s.operator_pages},
   }};
-  write_figure_lines(state, system_control.data(), system_control.size());
+  write_figure_lines(state, system_control);
 
   ReportChannel& channel = state.report_channel;
   channel.print_text(utilisation_line);
