@@ -37,7 +37,8 @@ tmux -L "$E2E_SOCKET" kill-server
 
 # E ends the program at once; nothing is written.
 mkdir "$E2E_DIR/empty"
-E2E_DIR="$E2E_DIR/empty" E2E_STATUS="$E2E_DIR/empty/.exit-status"
+E2E_DIR="$E2E_DIR/empty"
+E2E_STATUS="$E2E_DIR/.exit-status"
 start_program
 wait_for_text "Do you want <C>olor or <M>onochrome or <E>xit program?"
 send_keys E Enter
@@ -46,4 +47,5 @@ status=$(wait_for_exit)
 check_terminal_restored
 [ ! -e "$E2E_DIR/CONFIG.LWT" ] || fail "CONFIG.LWT written after E"
 [ "$(ls -A "$E2E_DIR" | grep -v '^.exit-status$' || true)" = "" ] || fail "files left after E"
+E2E_DIR=$(dirname "$E2E_DIR")  # the whole scratch folder goes on the way out
 echo "PASS first run"
