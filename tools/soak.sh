@@ -44,7 +44,7 @@ for ((i = 1; i <= count; i++)); do
   if wait_for "F1=Page Stats"; then
     for key in F1 PgDn End PgUp F1 Home PgDn; do tmux -L "$socket" send-keys -t soak "$key"; done
     tmux -L "$socket" send-keys -t soak Escape
-    wait_for "Do you want to output the statistics? " || true
+    wait_for "Do you want to output the statistics?" || true
     tmux -L "$socket" send-keys -t soak Y Enter
   fi
   tries=0

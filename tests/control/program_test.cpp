@@ -11,6 +11,7 @@
 #include "control/program_state.hpp"
 #include "control/scripted_terminal.hpp"
 #include "scan/callers_scan.hpp"
+#include "support/screen_helpers.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lwt {
@@ -235,16 +236,18 @@ TEST_F(TitleFixture, ScanLeavesTheTitleScreenWithRecordOne) {
   for (int i = 0; i < 1000; ++i) log += activity("   Operator paged");
   scan(log);
   const Screen& screen = terminal.last_screen();
-  EXPECT_EQ(screen.row_text(9).substr(20, 41), "╔═══════════════════════════════════════╗");
-  EXPECT_EQ(screen.row_text(10).substr(20, 41), "║     RBBS-PC LOGWATCHTALLY  Ver 1.0    ║");
-  EXPECT_EQ(screen.row_text(12).substr(20, 41), "╚═══════════════════════════════════════╝");
-  EXPECT_EQ(screen.at(9, 21).fg, 9);
-  EXPECT_EQ(screen.row_text(25).substr(12, 49),
-            "Reading CALLERS file backwards, current record # ");
-  EXPECT_EQ(screen.at(25, 13).fg, 14);
+  EXPECT_TRUE(test::shows(screen, 9, 21, "╔═══════════════════════════════════════╗"));
+  EXPECT_TRUE(test::shows(screen, 10, 21, "║     RBBS-PC LOGWATCHTALLY  Ver 1.0    ║"));
+  EXPECT_TRUE(test::shows(screen, 11, 21, "║ Statistics of the board's CALLERS log ║"));
+  EXPECT_TRUE(test::shows(screen, 12, 21, "╚═══════════════════════════════════════╝"));
+  EXPECT_TRUE(test::has_colours(screen, 9, 21, 41, 9, 0));
+  EXPECT_TRUE(test::has_colours(screen, 12, 21, 41, 9, 0));
+  EXPECT_TRUE(test::shows(screen, 25, 13, "Reading CALLERS file backwards, current record # "));
+  EXPECT_TRUE(test::has_colours(screen, 25, 13, 49, 14, 0));
   // After 1000 the shorter numbers leave no old digit visible.
-  EXPECT_EQ(screen.row_text(25).substr(61, 6), " 1    ");
-  EXPECT_EQ(screen.at(25, 63).fg, 15);
+  EXPECT_TRUE(test::shows(screen, 25, 62, " 1    "));
+  EXPECT_TRUE(test::has_colours(screen, 25, 62, 3, 15, 0));
+  EXPECT_EQ(test::trimmed_row(screen, 1), "");
   EXPECT_EQ(state.statistics.operator_pages, 1000.0f);
 }
 

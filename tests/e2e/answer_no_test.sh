@@ -10,7 +10,7 @@ printf '"C","CALLERS","HARDCOPY.TXT"\r\n\x1a' > "$E2E_DIR/CONFIG.LWT"
 start_program
 wait_for_text "F1=Page Stats"
 send_keys Escape
-wait_for_text "Do you want to output the statistics? "
+wait_for_text "Do you want to output the statistics?"
 send_keys n Enter
 status=$(wait_for_exit)
 [ "$status" = 0 ] || fail "exit status $status, expected 0"

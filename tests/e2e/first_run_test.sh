@@ -8,13 +8,13 @@ source "$(dirname "$0")/lib.sh"
 "$GENERATOR" --seed 9 --records 300 "$E2E_DIR/BOARD.LOG" >/dev/null
 start_program
 wait_for_text "LOGWATCHTALLY configuration file not found, one will be created"
-wait_for_text "Do you want <C>olor or <M>onochrome or <E>xit program? "
+wait_for_text "Do you want <C>olor or <M>onochrome or <E>xit program?"
 send_keys "Color" Enter
 wait_for_text "Reply M,C or E."
 send_keys m Enter
-wait_for_text "Enter the full name of your callers file? "
+wait_for_text "Enter the full name of your callers file?"
 send_keys "BOARD.LOG" Enter
-wait_for_text "Enter file spec for hardcopy output, i.e., file name or device id? "
+wait_for_text "Enter file spec for hardcopy output, i.e., file name or device id?"
 send_keys x Enter
 wait_for_text "Invalid reply, retry"
 send_keys "REPORT.TXT" Enter
@@ -28,7 +28,7 @@ if screen_with_colours | grep -qE $'\e\\[[0-9;]*4[1-7]m'; then
   fail "the monochrome report shows a coloured background"
 fi
 send_keys Escape
-wait_for_text "Do you want to output the statistics? "
+wait_for_text "Do you want to output the statistics?"
 send_keys Enter
 status=$(wait_for_exit)
 [ "$status" = 0 ] || fail "exit status $status after the dialogue's session"
@@ -37,13 +37,15 @@ tmux -L "$E2E_SOCKET" kill-server
 
 # E ends the program at once; nothing is written.
 mkdir "$E2E_DIR/empty"
-E2E_DIR="$E2E_DIR/empty" E2E_STATUS="$E2E_DIR/empty/.exit-status"
+E2E_DIR="$E2E_DIR/empty"
+E2E_STATUS="$E2E_DIR/.exit-status"
 start_program
-wait_for_text "Do you want <C>olor or <M>onochrome or <E>xit program? "
+wait_for_text "Do you want <C>olor or <M>onochrome or <E>xit program?"
 send_keys E Enter
 status=$(wait_for_exit)
 [ "$status" = 0 ] || fail "exit status $status after E"
 check_terminal_restored
 [ ! -e "$E2E_DIR/CONFIG.LWT" ] || fail "CONFIG.LWT written after E"
 [ "$(ls -A "$E2E_DIR" | grep -v '^.exit-status$' || true)" = "" ] || fail "files left after E"
+E2E_DIR=$(dirname "$E2E_DIR")  # the whole scratch folder goes on the way out
 echo "PASS first run"
