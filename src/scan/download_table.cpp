@@ -14,22 +14,57 @@ static_assert((DownloadIndex::bucket_count & bucket_mask) == 0, "a power of two"
 static_assert(DownloadIndex::bucket_count >= 2 * (download_table_limit + 1), "at most half full");
 static_assert(DownloadIndex::bucket_count > download_table_slots, "never full");
 
-// Names are short; eight bytes at a time, well mixed.
+// Loads of 8 or 4 bytes at the front and at the end of a text cover every byte of a text of 4
+// to 16 bytes, without reading past it.
+std::uint64_t load_8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+std::uint64_t load_4(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+std::uint64_t mix(std::uint64_t h) {
+  h *= 0xff51afd7ed558ccdULL;
+  return h ^ (h >> 32);
+}
+
+// File names are short: a few loads and multiplications.
 std::uint32_t name_hash(std::string_view name) {
-  std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ name.size();
-  const char* bytes = name.data();
-  std::size_t left = name.size();
-  while (left > 0) {
-    std::uint64_t word = 0;
-    const std::size_t take = left < sizeof word ? left : sizeof word;
-    std::memcpy(&word, bytes, take);
-    h = (h ^ word) * 0xff51afd7ed558ccdULL;
-    h ^= h >> 32;
-    bytes += take;
-    left -= take;
+  const char* p = name.data();
+  const std::size_t size = name.size();
+  std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ size;
+  if (size >= 8) {
+    std::size_t at = 0;
+    for (; at + 16 < size; at += 8) h = mix(h ^ load_8(p + at));
+    h = mix(h ^ load_8(p + at));
+    h = mix(h ^ load_8(p + size - 8));
+  } else if (size >= 4) {
+    h = mix(h ^ (load_4(p) | load_4(p + size - 4) << 32));
+  } else {
+    for (std::size_t i = 0; i < size; ++i) h = mix(h ^ static_cast<unsigned char>(p[i]));
   }
   h *= 0xc4ceb9fe1a85ec53ULL;
   return static_cast<std::uint32_t>(h >> 32);
+}
+
+// Byte by byte equal, with the same loads as the hash for the short texts.
+bool same_name(const std::string& entry, std::string_view name) {
+  const std::size_t size = name.size();
+  if (entry.size() != size) return false;
+  const char* a = entry.data();
+  const char* b = name.data();
+  if (size >= 8 && size <= 16) {
+    return load_8(a) == load_8(b) && load_8(a + size - 8) == load_8(b + size - 8);
+  }
+  if (size >= 4 && size < 8) {
+    return load_4(a) == load_4(b) && load_4(a + size - 4) == load_4(b + size - 4);
+  }
+  return std::memcmp(a, b, size) == 0;
 }
 
 void index_entry(DownloadIndex& index, int slot, std::uint32_t hash) {
@@ -48,7 +83,7 @@ int find_entry(const DownloadTable& table, std::string_view name, std::uint32_t 
     if (slot == 0) return 0;
     if (index.hash[bucket] != hash) continue;
     const std::string& entry = table.download_names[static_cast<std::size_t>(slot)];
-    if (entry == name) return slot;
+    if (same_name(entry, name)) return slot;
     if (name_hash(entry) != hash) {
       stale = true;
       return 0;
