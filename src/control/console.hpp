@@ -2,6 +2,7 @@
 // The console operations the program uses, on the virtual screen, with the terminal behind it.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,10 +64,19 @@ class Console {
   int bottom_row() const;
   void put_byte(std::uint8_t byte);
   void advance_row();
+  // A blank cell in the current colours.
+  Cell blank() const;
+  void blank_key_line();
+  // Steps the cursor back one cell and blanks it (the echo of a typed character).
+  void erase_back();
+  // The next key, with a soft key's text typed out one character at a time.
+  std::string next_key(bool wait);
+  std::string read_typed_line();
 
   Terminal& terminal_;
   Screen screen_;
   std::array<std::string, 10> soft_keys_{};
+  std::string pending_keys_;  // the rest of a soft key's text still to be typed
   std::uint64_t last_present_ns_ = 0;
   unsigned present_countdown_ = 0;
 };

@@ -49,7 +49,7 @@ void set_starting_values(ProgramState& state) {
   state.set_step(Step::install_error_report);
   state.console.set_soft_key(1, "");
   state.console.set_soft_key(2, "");
-  state.statistics.last_logon_date = " ";
+  state.statistics.last_logon_date.assign(1, ' ');
   state.pager.summary_pending = true;
 }
 

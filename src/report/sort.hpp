@@ -7,4 +7,8 @@ namespace lwt {
 
 void sort_download_table(DownloadTable& table);
 
+// One partition of entries left to right (at least eleven of them) around the middle entry;
+// returns the pivot's final position. Part of sort_download_table, open to its tests.
+int partition_download_range(DownloadTable& table, int left, int right);
+
 }  // namespace lwt

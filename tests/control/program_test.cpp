@@ -11,6 +11,7 @@
 #include "control/program_state.hpp"
 #include "control/scripted_terminal.hpp"
 #include "scan/callers_scan.hpp"
+#include "support/screen_helpers.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lwt {
@@ -43,13 +44,13 @@ std::string empty_record() {
 
 const std::string config_line = std::string("\"C\",\"CALLERS\",\"HARDCOPY.TXT\"\r\n\x1a");
 
-struct Run {
+struct Outcome {
   ProgramResult result;
   Screen screen;
 };
 
-Run run(ScriptedTerminal& terminal) {
-  Run outcome;
+Outcome run(ScriptedTerminal& terminal) {
+  Outcome outcome;
   outcome.result = run_program(terminal);
   outcome.screen = terminal.last_screen();
   return outcome;
@@ -77,7 +78,7 @@ TEST(ProgramErrors, ConfigurationProblemsEndWithTheGeneralMessage) {
     TempDir dir;
     dir.write("CONFIG.LWT", c.config);
     ScriptedTerminal terminal;
-    const Run outcome = run(terminal);
+    const Outcome outcome = run(terminal);
     EXPECT_EQ(outcome.result.exit_status, 1);
     EXPECT_EQ(outcome.result.error_lines, c.expected);
     EXPECT_EQ(outcome.screen.row_text(1).substr(0, c.expected[0].size()), c.expected[0]);
@@ -89,7 +90,7 @@ TEST(ProgramErrors, MissingCallersFileNamesIt) {
   TempDir dir;
   dir.write("CONFIG.LWT", "\"M\",\"NOSUCH.LOG\",\"LPT1:\"\r\n\x1a");
   ScriptedTerminal terminal;
-  const Run outcome = run(terminal);
+  const Outcome outcome = run(terminal);
   EXPECT_EQ(outcome.result.exit_status, 1);
   EXPECT_EQ(outcome.result.error_lines,
             lines({"Configuration named callers file not found, file name=NOSUCH.LOG",
@@ -103,7 +104,7 @@ TEST(ProgramErrors, DirectoryAsCallersFileIsAnAccessError) {
   dir.write("CONFIG.LWT", "\"C\",\"LOGS\",\"LPT1:\"\r\n\x1a");
   std::filesystem::create_directory(dir.path() / "LOGS");
   ScriptedTerminal terminal;
-  const Run outcome = run(terminal);
+  const Outcome outcome = run(terminal);
   EXPECT_EQ(outcome.result.exit_status, 1);
   EXPECT_EQ(outcome.result.error_lines, lines({"Error  75  occured at line  200 ", "REC="}));
 }
@@ -117,7 +118,7 @@ TEST(ProgramErrors, FiveHundredAndFirstFileNameEndsTheScan) {
   }
   dir.write("CALLERS", log);
   ScriptedTerminal terminal;
-  const Run outcome = run(terminal);
+  const Outcome outcome = run(terminal);
   EXPECT_EQ(outcome.result.exit_status, 1);
   EXPECT_EQ(outcome.result.error_lines,
             lines({"More than 500 different download files found",
@@ -134,7 +135,7 @@ TEST(ProgramErrors, RecLineShowsTheLastRecordBytesAsHeld) {
   const std::string log = logon(hostile) + logon("B on at 14-02-86, 11:00 AM from SOMEWHERE ELSE, TX, 1200 BAUD, N,8,1");
   dir.write("CALLERS", log);
   ScriptedTerminal terminal;
-  const Run outcome = run(terminal);
+  const Outcome outcome = run(terminal);
   EXPECT_EQ(outcome.result.exit_status, 1);
   ASSERT_EQ(outcome.result.error_lines.size(), 2u);
   EXPECT_EQ(outcome.result.error_lines[0], "Error  4  occured at line  2700 ");
@@ -143,7 +144,7 @@ TEST(ProgramErrors, RecLineShowsTheLastRecordBytesAsHeld) {
 }
 
 // A normal session: the report, Esc, and the answer typed to the output question.
-Run session(TempDir& dir, const std::string& answer) {
+Outcome session(TempDir& dir, const std::string& answer) {
   (void)dir;
   ScriptedTerminal terminal;
   terminal.queue_key(key::escape);
@@ -168,7 +169,7 @@ TEST(ProgramSession, OddLogsEndNormally) {
     TempDir dir;
     dir.write("CONFIG.LWT", config_line);
     dir.write("CALLERS", c.log);
-    const Run outcome = session(dir, "N");
+    const Outcome outcome = session(dir, "N");
     EXPECT_EQ(outcome.result.exit_status, 0);
     EXPECT_TRUE(outcome.result.error_lines.empty());
     EXPECT_FALSE(dir.exists("HARDCOPY.TXT"));
@@ -187,7 +188,7 @@ TEST(ProgramSession, YesWritesTheHardcopyAndLeavesTheLogAsItWas) {
       activity("     B:GAME.ZIP Downloaded at 09:10 AM using X") +
       logon("BOB on at 01-02-86,  2:00 PM from SPRINGFIELDS, IL, 300 BAUD, E,7,1", "01:00:00");
   dir.write("CALLERS", log);
-  const Run outcome = session(dir, "Y");
+  const Outcome outcome = session(dir, "Y");
   EXPECT_EQ(outcome.result.exit_status, 0);
   const std::string hardcopy = dir.read("HARDCOPY.TXT");
   ASSERT_FALSE(hardcopy.empty());
@@ -203,7 +204,7 @@ TEST(ProgramSession, HardcopyNamingTheLogIsRefusedAndTheLogKept) {
   dir.write("CONFIG.LWT", "\"C\",\"CALLERS\",\"CALLERS\"\r\n\x1a");
   const std::string log = activity("   Exited to DOS");
   dir.write("CALLERS", log);
-  const Run outcome = session(dir, "y");
+  const Outcome outcome = session(dir, "y");
   EXPECT_EQ(outcome.result.exit_status, 1);
   ASSERT_FALSE(outcome.result.error_lines.empty());
   EXPECT_EQ(outcome.result.error_lines[0], "Error  70  occured at line  2618 ");
@@ -235,16 +236,18 @@ TEST_F(TitleFixture, ScanLeavesTheTitleScreenWithRecordOne) {
   for (int i = 0; i < 1000; ++i) log += activity("   Operator paged");
   scan(log);
   const Screen& screen = terminal.last_screen();
-  EXPECT_EQ(screen.row_text(9).substr(20, 41), "╔═══════════════════════════════════════╗");
-  EXPECT_EQ(screen.row_text(10).substr(20, 41), "║     RBBS-PC LOGWATCHTALLY  Ver 1.0    ║");
-  EXPECT_EQ(screen.row_text(12).substr(20, 41), "╚═══════════════════════════════════════╝");
-  EXPECT_EQ(screen.at(9, 21).fg, 9);
-  EXPECT_EQ(screen.row_text(25).substr(12, 49),
-            "Reading CALLERS file backwards, current record # ");
-  EXPECT_EQ(screen.at(25, 13).fg, 14);
+  EXPECT_TRUE(test::shows(screen, 9, 21, "╔═══════════════════════════════════════╗"));
+  EXPECT_TRUE(test::shows(screen, 10, 21, "║     RBBS-PC LOGWATCHTALLY  Ver 1.0    ║"));
+  EXPECT_TRUE(test::shows(screen, 11, 21, "║ Statistics of the board's CALLERS log ║"));
+  EXPECT_TRUE(test::shows(screen, 12, 21, "╚═══════════════════════════════════════╝"));
+  EXPECT_TRUE(test::has_colours(screen, 9, 21, 41, 9, 0));
+  EXPECT_TRUE(test::has_colours(screen, 12, 21, 41, 9, 0));
+  EXPECT_TRUE(test::shows(screen, 25, 13, "Reading CALLERS file backwards, current record # "));
+  EXPECT_TRUE(test::has_colours(screen, 25, 13, 49, 14, 0));
   // After 1000 the shorter numbers leave no old digit visible.
-  EXPECT_EQ(screen.row_text(25).substr(61, 6), " 1    ");
-  EXPECT_EQ(screen.at(25, 63).fg, 15);
+  EXPECT_TRUE(test::shows(screen, 25, 62, " 1    "));
+  EXPECT_TRUE(test::has_colours(screen, 25, 62, 3, 15, 0));
+  EXPECT_EQ(test::trimmed_row(screen, 1), "");
   EXPECT_EQ(state.statistics.operator_pages, 1000.0f);
 }
 

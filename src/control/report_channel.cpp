@@ -1,0 +1,46 @@
+#include "control/report_channel.hpp"
+
+#include <utility>
+
+#include "report/number_format.hpp"
+
+namespace lwt {
+
+void ReportChannel::open(const std::string& name, const RecordFile* never_write) {
+  close();
+  if (device_named(name) != Device::screen) destination_ = open_output(name, never_write);
+  open_ = true;
+}
+
+void ReportChannel::print_text(std::string_view text) {
+  if (destination_) {
+    destination_->write(text);
+  } else {
+    console_.print_text(text);
+  }
+}
+
+void ReportChannel::print_line_end() {
+  if (destination_) {
+    destination_->write("\r\n");
+  } else {
+    console_.print_line_end();
+  }
+}
+
+void ReportChannel::print_number(float value) {
+  if (destination_) {
+    destination_->write(number_text(value) + " ");
+  } else {
+    console_.print_number(value);
+  }
+}
+
+void ReportChannel::close() {
+  // The channel is closed even when the destination fails to take its last byte.
+  std::unique_ptr<OutputDestination> destination = std::move(destination_);
+  open_ = false;
+  if (destination) destination->close();
+}
+
+}  // namespace lwt

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan and UBSan on) and runs each for a given time.
+# Usage: tools/run_fuzzers.sh [SECONDS_EACH]   (default 60)
+# Corpora are kept in build-fuzz/corpus/<target>; crashes are written to build-fuzz/crashes.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-60}
+bash "$root/tools/install_dependencies.sh" fuzz
+
+build="$root/build-fuzz"
+CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLWT_FUZZ=ON \
+  -DLWT_TESTS=OFF -DLWT_BENCH=OFF -DLWT_WERROR="${LWT_WERROR:-OFF}" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+mkdir -p "$build/crashes"
+
+# Seeds: small logs from the project's own generator, and the sample configuration.
+seeds="$build/seeds"
+mkdir -p "$seeds/fuzz_callers_log" "$seeds/fuzz_config_reader" "$seeds/fuzz_line_input"
+for records in 0 1 2 7 40; do
+  "$build/tools/generate_callers" --seed "$records" --records "$records" \
+    "$seeds/fuzz_callers_log/log$records" >/dev/null 2>&1 || true
+done
+cp "$root/examples/CONFIG.LWT" "$seeds/fuzz_config_reader/"
+printf ' "M" ' > "$seeds/fuzz_line_input/quoted"
+printf 'LPT1:' > "$seeds/fuzz_line_input/plain"
+
+status=0
+for target in fuzz_callers_log fuzz_config_reader fuzz_line_input; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  echo "== $target for ${seconds}s"
+  if ! "$build/fuzz/$target" "$corpus" "$seeds/$target" -max_total_time="$seconds" \
+       -max_len=70000 -print_final_stats=1 -artifact_prefix="$build/crashes/$target-" \
+       -close_fd_mask=3 2> "$build/$target.log"; then
+    status=1
+    tail -n 40 "$build/$target.log"
+  fi
+  grep -E 'stat::number_of_executed_units|stat::peak_rss_mb|ERROR' "$build/$target.log" || true
+done
+exit "$status"
