@@ -4,6 +4,8 @@
 // arithmetic depends on it.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace lwt {
@@ -50,11 +52,22 @@ struct CallerStatistics {
 inline constexpr int download_table_limit = 500;
 inline constexpr int download_table_slots = 601;  // slots 0 to 600; slot 0 is never used
 
+// A hash index over download_names, kept by record_download so that a look-up does not
+// compare the name with every entry; it finds the same entry the linear look-up would. Entries
+// filled or reordered by other code (the sort) are noticed and the index is built again.
+struct DownloadIndex {
+  static constexpr std::size_t bucket_count = 1024;  // at most half full during the scan
+  std::array<std::uint16_t, bucket_count> slot{};    // 0: a free bucket
+  std::array<std::uint32_t, bucket_count> hash{};
+  int indexed_files = 0;
+};
+
 struct DownloadTable {
   std::array<std::string, download_table_slots> download_names{};
   std::array<float, download_table_slots> download_counts{};
   int distinct_files = 0;  // entries 1 to distinct_files are in use
   bool download_overflow = false;
+  DownloadIndex index;
 };
 
 }  // namespace lwt

@@ -1,0 +1,195 @@
+#include "scan/activity_line.hpp"
+
+#include <array>
+#include <bit>
+#include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "scan/download_table.hpp"
+#include "scan/keyword_search.hpp"
+
+namespace lwt {
+namespace {
+
+// The keywords in the order in which they are tried: the first one a line holds decides. One
+// pass over the line finds where each of them first stands, and also the "using " that a
+// transfer line carries before its protocol letter.
+enum ActivityKeyword : std::size_t {
+  downloaded,
+  aborted,
+  uploaded,
+  switched_450,
+  temp_password,
+  operator_paged,
+  security_violation,
+  automatic_lockout,
+  exited_to_dos,
+  locked_out_attempt,
+  password_failed,
+  password_changed,
+  keyword_count,
+  using_marker = keyword_count,
+  search_count
+};
+
+constexpr KeywordSet<search_count, 9> activity_keywords(
+    {
+        "Downloaded",
+        "Aborted",
+        ">> uploaded <<",
+        "Change to 450 baud completed",
+        "Temp password",
+        "Operator paged",
+        "SV!",
+        "Automatic Lockout",
+        "Exited to DOS",
+        "Locked out attempt",
+        "Password Attempt Failed",
+        "Password changed to",
+        "using ",
+    },
+    // Tested by "Do", "Ab", ">>", "to", " p", "SV", "Lo", "Pa" and "us".
+    {0, 0, 0, 7, 4, 8, 0, 10, 7, 0, 0, 0, 0});
+
+constexpr std::size_t absent = decltype(activity_keywords)::no_position;
+constexpr std::size_t protocol_marker_length = 6;  // "using "
+constexpr std::size_t name_start = 7;              // position 8
+constexpr std::size_t name_length = 12;
+
+// A transfer line that says "using " sets the letter the caller chose; one that does not keeps
+// the letter of the transfer line met before it.
+void take_protocol_letter(std::string_view line, std::size_t using_at,
+                          std::string& protocol_letter) {
+  if (using_at == absent) return;
+  const std::size_t letter = using_at + protocol_marker_length;
+  if (letter >= line.size()) {
+    protocol_letter.clear();
+  } else if (protocol_letter.size() == 1) {
+    protocol_letter[0] = line[letter];
+  } else {
+    protocol_letter.assign(1, line[letter]);
+  }
+}
+
+// 1 for XMODEM, 0 for ASCII: added to the two counters, so that the mix of protocols costs no
+// mispredicted branches.
+float xmodem_count(const std::string& protocol_letter) {
+  const bool xmodem =
+      protocol_letter.size() == 1 && (protocol_letter[0] == 'X' || protocol_letter[0] == 'x');
+  return xmodem ? 1.0f : 0.0f;
+}
+
+// Positions 8 to 19, cut at the first "=", or else at the first blank. The "=" and the blanks
+// are found as masks of the twelve positions (sixteen bytes compared at once where SSE2 is at
+// hand), without a branch per character.
+std::string_view download_file_name(std::string_view line) {
+  if (line.size() <= name_start) return {};
+  const std::string_view name = line.substr(name_start, name_length);
+  unsigned equals = 0;
+  unsigned blanks = 0;
+#if defined(__SSE2__)
+  if (line.size() >= name_start + 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
+    equals = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))));
+    blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+  } else
+#endif
+  {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      equals |= static_cast<unsigned>(name[i] == '=') << i;
+      blanks |= static_cast<unsigned>(name[i] == ' ') << i;
+    }
+  }
+  const unsigned end = 1u << name.size();
+  equals &= end - 1;
+  blanks &= end - 1;
+  const auto cut =
+      static_cast<std::size_t>(std::countr_zero((equals != 0 ? equals : blanks) | end));
+  return name.substr(0, cut);
+}
+
+void count_download_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics,
+                          DownloadTable& table) {
+  statistics.files_downloaded += 1;
+  take_protocol_letter(line, using_at, statistics.protocol_letter);
+  const float xmodem = xmodem_count(statistics.protocol_letter);
+  statistics.downloads_xmodem += xmodem;
+  statistics.downloads_ascii += 1.0f - xmodem;
+  record_download(download_file_name(line), table);
+}
+
+void count_upload_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics) {
+  statistics.files_uploaded += 1;
+  take_protocol_letter(line, using_at, statistics.protocol_letter);
+  const float xmodem = xmodem_count(statistics.protocol_letter);
+  statistics.uploads_xmodem += xmodem;
+  statistics.uploads_ascii += 1.0f - xmodem;
+}
+
+std::size_t using_position(std::string_view line) {
+  return activity_keywords.first_positions(line).position[using_marker];
+}
+
+}  // namespace
+
+void count_download(std::string_view line, CallerStatistics& statistics, DownloadTable& table) {
+  count_download_using(line, using_position(line), statistics, table);
+}
+
+void count_upload(std::string_view line, CallerStatistics& statistics) {
+  count_upload_using(line, using_position(line), statistics);
+}
+
+void classify_activity_line(std::string_view line, CallerStatistics& statistics,
+                            DownloadTable& table) {
+  const auto found = activity_keywords.first_positions(line);
+  const auto& at = found.position;
+  constexpr unsigned listed = (1u << keyword_count) - 1;
+  const auto first = static_cast<std::size_t>(std::countr_zero(found.keywords & listed));
+  switch (first) {
+    case downloaded:
+      count_download_using(line, at[using_marker], statistics, table);
+      break;
+    case aborted:
+      statistics.download_aborts += 1;
+      break;
+    case uploaded:
+      count_upload_using(line, at[using_marker], statistics);
+      break;
+    case switched_450:
+      statistics.calls_switched_450 += 1;
+      break;
+    case temp_password:
+      statistics.security_limit_changes += 1;
+      break;
+    case operator_paged:
+      statistics.operator_pages += 1;
+      break;
+    case security_violation:
+      statistics.security_violations += 1;
+      break;
+    case automatic_lockout:
+      statistics.users_locked_out += 1;
+      break;
+    case exited_to_dos:
+      statistics.exits_to_dos += 1;
+      break;
+    case locked_out_attempt:
+      statistics.locked_out_attempts += 1;
+      break;
+    case password_failed:
+      statistics.password_failures += 1;
+      break;
+    case password_changed:
+      statistics.password_changes += 1;
+      break;
+    default:
+      break;  // no keyword: the line counts for nothing
+  }
+}
+
+}  // namespace lwt

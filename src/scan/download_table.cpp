@@ -1,0 +1,144 @@
+#include "scan/download_table.hpp"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "errors/error.hpp"
+
+namespace lwt {
+namespace {
+
+constexpr std::size_t bucket_mask = DownloadIndex::bucket_count - 1;
+static_assert((DownloadIndex::bucket_count & bucket_mask) == 0, "a power of two");
+static_assert(DownloadIndex::bucket_count >= 2 * (download_table_limit + 1), "at most half full");
+static_assert(DownloadIndex::bucket_count > download_table_slots, "never full");
+
+// Loads of 8 or 4 bytes at the front and at the end of a text cover every byte of a text of 4
+// to 16 bytes, without reading past it.
+std::uint64_t load_8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+std::uint64_t load_4(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+std::uint64_t mix(std::uint64_t h) {
+  h *= 0xff51afd7ed558ccdULL;
+  return h ^ (h >> 32);
+}
+
+// File names are short: a few loads and multiplications.
+std::uint32_t name_hash(std::string_view name) {
+  const char* p = name.data();
+  const std::size_t size = name.size();
+  std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ size;
+  if (size >= 8) {
+    std::size_t at = 0;
+    for (; at + 16 < size; at += 8) h = mix(h ^ load_8(p + at));
+    h = mix(h ^ load_8(p + at));
+    h = mix(h ^ load_8(p + size - 8));
+  } else if (size >= 4) {
+    h = mix(h ^ (load_4(p) | load_4(p + size - 4) << 32));
+  } else {
+    for (std::size_t i = 0; i < size; ++i) h = mix(h ^ static_cast<unsigned char>(p[i]));
+  }
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  return static_cast<std::uint32_t>(h >> 32);
+}
+
+// Byte by byte equal, with the same loads as the hash for the short texts.
+bool same_name(const std::string& entry, std::string_view name) {
+  const std::size_t size = name.size();
+  if (entry.size() != size) return false;
+  const char* a = entry.data();
+  const char* b = name.data();
+  if (size >= 8 && size <= 16) {
+    return load_8(a) == load_8(b) && load_8(a + size - 8) == load_8(b + size - 8);
+  }
+  if (size >= 4 && size < 8) {
+    return load_4(a) == load_4(b) && load_4(a + size - 4) == load_4(b + size - 4);
+  }
+  return std::memcmp(a, b, size) == 0;
+}
+
+void index_entry(DownloadIndex& index, int slot, std::uint32_t hash) {
+  std::size_t bucket = hash & bucket_mask;
+  while (index.slot[bucket] != 0) bucket = (bucket + 1) & bucket_mask;
+  index.slot[bucket] = static_cast<std::uint16_t>(slot);
+  index.hash[bucket] = hash;
+}
+
+// The slot holding the name, or 0. Reports through `stale` an index that no longer matches the
+// entries it was built for.
+int find_entry(const DownloadTable& table, std::string_view name, std::uint32_t hash, bool& stale) {
+  const DownloadIndex& index = table.index;
+  for (std::size_t bucket = hash & bucket_mask;; bucket = (bucket + 1) & bucket_mask) {
+    const int slot = index.slot[bucket];
+    if (slot == 0) return 0;
+    if (index.hash[bucket] != hash) continue;
+    const std::string& entry = table.download_names[static_cast<std::size_t>(slot)];
+    if (same_name(entry, name)) return slot;
+    if (name_hash(entry) != hash) {
+      stale = true;
+      return 0;
+    }
+  }
+}
+
+// Built from the entries in slot order, so a name that stands twice is found at its first slot,
+// as the linear look-up finds it.
+void rebuild_index(DownloadTable& table) {
+  DownloadIndex& index = table.index;
+  index.slot.fill(0);
+  index.indexed_files = 0;
+  for (int slot = 1; slot <= table.distinct_files && slot < download_table_slots; ++slot) {
+    const std::string& name = table.download_names[static_cast<std::size_t>(slot)];
+    const std::uint32_t hash = name_hash(name);
+    bool stale = false;
+    if (find_entry(table, name, hash, stale) == 0) index_entry(index, slot, hash);
+  }
+  index.indexed_files = table.distinct_files;
+}
+
+}  // namespace
+
+void record_download(std::string_view name, DownloadTable& table) {
+  if (table.index.indexed_files != table.distinct_files) rebuild_index(table);
+  const std::uint32_t hash = name_hash(name);
+  bool stale = false;
+  int slot = find_entry(table, name, hash, stale);
+  if (stale) {
+    rebuild_index(table);
+    stale = false;
+    slot = find_entry(table, name, hash, stale);
+  }
+  if (slot != 0) {
+    table.download_counts[static_cast<std::size_t>(slot)] += 1;
+    return;
+  }
+
+  // A name not met before.
+  if (table.distinct_files + 1 >= download_table_slots) {
+    table.download_overflow = true;
+    throw DownloadTableOverflow();
+  }
+  table.distinct_files += 1;
+  const auto added = static_cast<std::size_t>(table.distinct_files);
+  table.download_names[added].assign(name);
+  table.download_counts[added] = 1;
+  index_entry(table.index, table.distinct_files, hash);
+  table.index.indexed_files = table.distinct_files;
+
+  if (table.distinct_files > download_table_limit) {
+    table.download_overflow = true;
+    throw DownloadTableOverflow();
+  }
+}
+
+}  // namespace lwt

@@ -1,0 +1,184 @@
+#include "scan/logon_line.hpp"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "scan/keyword_search.hpp"
+
+namespace lwt {
+namespace {
+
+enum LogonKeyword : std::size_t {
+  sysop_on,
+  logon_denied,
+  baud_1200,
+  baud_300,
+  data_bits_8,
+  data_bits_7,
+  format_n81,
+  format_e71,
+  on_at,
+  keyword_count
+};
+
+constexpr KeywordSet<keyword_count, 4> logon_keywords(
+    {
+        "SYSOP on",
+        "LOGON DENIED",
+        "1200 BAUD",
+        "300 BAUD",
+        "8 DATA BITS",
+        "7 DATA BITS",
+        "N,8,1",
+        "E,7,1",
+        "on at",
+    },
+    // Tested by " B", " D", ",1" and "on": the speeds share their anchor, so do the data bits and
+    // the formats, and "SYSOP on" and "on at".
+    {6, 5, 4, 3, 1, 1, 3, 3, 0});
+
+constexpr std::size_t date_offset = 6;   // from the start of "on at"
+constexpr std::size_t time_offset = 16;  // from the start of "on at"
+constexpr std::size_t period_text_length = 8;
+constexpr std::size_t hours_at = 120;    // positions 121 to 122
+constexpr std::size_t minutes_at = 123;  // positions 124 to 125
+constexpr std::size_t seconds_at = 126;  // positions 127 to 128
+constexpr std::size_t duration_field_length = 2;
+
+// The characters from a position: cut at the end of the pair, empty when they would begin past it.
+std::string_view field(std::string_view pair, std::size_t at, std::size_t length) {
+  if (at >= pair.size()) return {};
+  return pair.substr(at, length);
+}
+
+// A field of the duration read as a decimal number the way the board's own reader takes one:
+// blanks are skipped, a sign may lead, one decimal point may stand, and reading stops at the
+// first other character. A field without digits is 0.
+float decimal_value(std::string_view text) {
+  bool negative = false;
+  bool sign_allowed = true;
+  bool point_seen = false;
+  bool digit_seen = false;
+  double value = 0;
+  double scale = 1;
+  for (const char c : text) {
+    if (c == ' ') continue;
+    if (sign_allowed && (c == '-' || c == '+')) {
+      negative = c == '-';
+      sign_allowed = false;
+      continue;
+    }
+    if (c == '.' && !point_seen) {
+      point_seen = true;
+      sign_allowed = false;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    sign_allowed = false;
+    digit_seen = true;
+    if (point_seen) {
+      scale /= 10;
+      value += (c - '0') * scale;
+    } else {
+      value = value * 10 + (c - '0');
+    }
+  }
+  if (!digit_seen) return 0.0f;
+  return static_cast<float>(negative ? -value : value);
+}
+
+// At most one speed counts, "1200 BAUD" before "300 BAUD"; of the data formats the first of
+// "8 DATA BITS", "7 DATA BITS", "N,8,1", "E,7,1" that the pair holds decides. (Added as 0 or 1,
+// so that the mix of calls costs no mispredicted branches.)
+void count_speed_and_format(const std::array<std::size_t, keyword_count>& at,
+                            CallerStatistics& statistics) {
+  constexpr auto absent = decltype(logon_keywords)::no_position;
+  const bool fast = at[baud_1200] != absent;
+  const bool slow = !fast && at[baud_300] != absent;
+  const bool bits_8 = at[data_bits_8] != absent;
+  const bool bits_7 = at[data_bits_7] != absent;
+  const bool n81 = at[format_n81] != absent;
+  const bool e71 = at[format_e71] != absent;
+  const bool eight = bits_8 || (!bits_7 && n81);
+  const bool seven = !bits_8 && (bits_7 || (!n81 && e71));
+  statistics.calls_1200_baud += fast ? 1.0f : 0.0f;
+  statistics.calls_300_baud += slow ? 1.0f : 0.0f;
+  statistics.calls_8_data_bits += eight ? 1.0f : 0.0f;
+  statistics.calls_7_data_bits += seven ? 1.0f : 0.0f;
+}
+
+// A date or time overwrites the one kept before it in place: both are 8 characters.
+void set_text(std::string& text, std::string_view value) {
+  if (value.size() == period_text_length && text.size() == period_text_length) {
+    std::memcpy(text.data(), value.data(), period_text_length);
+  } else {
+    text.assign(value);
+  }
+}
+
+// The backward scan meets the most recent call first: it sets the last values once, and every
+// call after it overwrites the first values, so that they end with the oldest call.
+void take_period(std::string_view pair, std::size_t on_at_position, CallerStatistics& statistics) {
+  set_text(statistics.first_logon_date,
+           field(pair, on_at_position + date_offset, period_text_length));
+  set_text(statistics.first_logon_time,
+           field(pair, on_at_position + time_offset, period_text_length));
+  if (statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ') {
+    statistics.last_logon_date = statistics.first_logon_date;
+    statistics.last_logon_time = statistics.first_logon_time;
+  }
+}
+
+// The three fields of the duration, read as decimal numbers. The usual "hh:mm:ss" of six
+// digits is read directly.
+void read_duration(std::string_view pair, float& hours, float& minutes, float& seconds) {
+  if (pair.size() >= seconds_at + duration_field_length) {
+    const char* d = pair.data() + hours_at;
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+    if (digit(d[0]) && digit(d[1]) && digit(d[3]) && digit(d[4]) && digit(d[6]) && digit(d[7])) {
+      hours = static_cast<float>((d[0] - '0') * 10 + (d[1] - '0'));
+      minutes = static_cast<float>((d[3] - '0') * 10 + (d[4] - '0'));
+      seconds = static_cast<float>((d[6] - '0') * 10 + (d[7] - '0'));
+      return;
+    }
+  }
+  hours = decimal_value(field(pair, hours_at, duration_field_length));
+  minutes = decimal_value(field(pair, minutes_at, duration_field_length));
+  seconds = decimal_value(field(pair, seconds_at, duration_field_length));
+}
+
+void add_duration(std::string_view pair, CallerStatistics& statistics) {
+  float hours = 0;
+  float minutes = 0;
+  float seconds = 0;
+  read_duration(pair, hours, minutes, seconds);
+  // Single precision, summed in this order.
+  const float call_minutes_part = hours * 3600.0f + minutes * 60.0f;
+  const float with_earlier_calls = call_minutes_part + statistics.session_seconds;
+  statistics.session_seconds = with_earlier_calls + seconds;
+}
+
+}  // namespace
+
+void parse_logon_pair(std::string_view pair, CallerStatistics& statistics) {
+  const auto at = logon_keywords.first_positions(pair).position;
+  constexpr auto absent = decltype(logon_keywords)::no_position;
+
+  if (at[sysop_on] != absent) {
+    // A remote sysop session is counted as such, not by speed or data format.
+    statistics.sysop_sessions += 1;
+  } else if (at[logon_denied] != absent) {
+    // A denied logon was no call: no period, no connect time.
+    statistics.logons_denied += 1;
+    return;
+  } else {
+    count_speed_and_format(at, statistics);
+  }
+
+  if (at[on_at] != absent) take_period(pair, at[on_at], statistics);
+  add_duration(pair, statistics);
+}
+
+}  // namespace lwt

@@ -1,0 +1,315 @@
+// Activity lines: the first keyword of the list that a line holds decides; downloads and
+// uploads carry the protocol letter over from line to line; a download's file name is cut out
+// of positions 8 to 19.
+
+#include "scan/activity_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors/error.hpp"
+#include "scan/statistics.hpp"
+
+namespace lwt {
+namespace {
+
+// A record of 64 characters: the text, blanks after it.
+std::string line(std::string text) {
+  text.resize(64, ' ');
+  return text;
+}
+
+using Counter = float CallerStatistics::*;
+
+struct NamedCounter {
+  const char* name;
+  Counter counter;
+};
+
+constexpr std::array<NamedCounter, 17> activity_counters = {{
+    {"files_downloaded", &CallerStatistics::files_downloaded},
+    {"downloads_xmodem", &CallerStatistics::downloads_xmodem},
+    {"downloads_ascii", &CallerStatistics::downloads_ascii},
+    {"download_aborts", &CallerStatistics::download_aborts},
+    {"files_uploaded", &CallerStatistics::files_uploaded},
+    {"uploads_xmodem", &CallerStatistics::uploads_xmodem},
+    {"uploads_ascii", &CallerStatistics::uploads_ascii},
+    {"upload_aborts", &CallerStatistics::upload_aborts},
+    {"calls_switched_450", &CallerStatistics::calls_switched_450},
+    {"security_limit_changes", &CallerStatistics::security_limit_changes},
+    {"operator_pages", &CallerStatistics::operator_pages},
+    {"security_violations", &CallerStatistics::security_violations},
+    {"users_locked_out", &CallerStatistics::users_locked_out},
+    {"exits_to_dos", &CallerStatistics::exits_to_dos},
+    {"locked_out_attempts", &CallerStatistics::locked_out_attempts},
+    {"password_failures", &CallerStatistics::password_failures},
+    {"password_changes", &CallerStatistics::password_changes},
+}};
+
+struct ClassifyCase {
+  const char* what;
+  std::string text;
+  std::vector<Counter> grown;  // each of these is 1 afterwards, every other counter 0
+};
+
+class ClassifyActivityLine : public testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(ClassifyActivityLine, CountsUnderTheFirstKeywordOfTheList) {
+  const ClassifyCase& c = GetParam();
+  CallerStatistics statistics;
+  DownloadTable table;
+  classify_activity_line(line(c.text), statistics, table);
+  for (const NamedCounter& n : activity_counters) {
+    const bool grown = std::find(c.grown.begin(), c.grown.end(), n.counter) != c.grown.end();
+    EXPECT_EQ(statistics.*n.counter, grown ? 1.0f : 0.0f) << c.what << ": " << n.name;
+  }
+  const bool download = statistics.files_downloaded == 1;
+  EXPECT_EQ(table.distinct_files, download ? 1 : 0) << c.what;
+}
+
+const ClassifyCase classify_cases[] = {
+    {"download by XMODEM",
+     "     B:GAME.ZIP Downloaded at 10:15 PM using X",
+     {&CallerStatistics::files_downloaded, &CallerStatistics::downloads_xmodem}},
+    {"download by Xmodem in lower case",
+     "     B:GAME.ZIP Downloaded at 10:15 PM using xmodem",
+     {&CallerStatistics::files_downloaded, &CallerStatistics::downloads_xmodem}},
+    {"download by Ymodem counts as ASCII",
+     "     B:GAME.ZIP Downloaded at 10:15 PM using Ymodem",
+     {&CallerStatistics::files_downloaded, &CallerStatistics::downloads_ascii}},
+    {"download by ASCII",
+     "     B:GAME.ZIP Downloaded at 10:15 PM using ASCII",
+     {&CallerStatistics::files_downloaded, &CallerStatistics::downloads_ascii}},
+    {"Downloaded and Aborted: a download",
+     "     B:GAME.ZIP Aborted, then Downloaded using X",
+     {&CallerStatistics::files_downloaded, &CallerStatistics::downloads_xmodem}},
+    {"Aborted and uploaded: a download abort, never an upload abort",
+     "     B:GAME.ZIP >> uploaded << Aborted at 10:15 PM using X",
+     {&CallerStatistics::download_aborts}},
+    {"upload by XMODEM",
+     "     B:MINE.ARC >> uploaded << at 10:15 PM using X",
+     {&CallerStatistics::files_uploaded, &CallerStatistics::uploads_xmodem}},
+    {"upload by ASCII",
+     "     B:MINE.ARC >> uploaded << at 10:15 PM using a",
+     {&CallerStatistics::files_uploaded, &CallerStatistics::uploads_ascii}},
+    {"450 baud", "   Change to 450 baud completed", {&CallerStatistics::calls_switched_450}},
+    {"temp password",
+     "   Temp password, time limit 45 min",
+     {&CallerStatistics::security_limit_changes}},
+    {"operator paged", "   Operator paged at  9:05 PM", {&CallerStatistics::operator_pages}},
+    {"security violation", "   SV! Tried command D", {&CallerStatistics::security_violations}},
+    {"automatic lockout",
+     "   Automatic Lockout of JOHN SMITH",
+     {&CallerStatistics::users_locked_out}},
+    {"exit to DOS", "   Exited to DOS at 11:40 PM", {&CallerStatistics::exits_to_dos}},
+    {"locked out attempt",
+     "   Locked out attempt by JOHN SMITH",
+     {&CallerStatistics::locked_out_attempts}},
+    {"password failure",
+     "   Password Attempt Failed: SECRET",
+     {&CallerStatistics::password_failures}},
+    {"password change", "   Password changed to SECRET", {&CallerStatistics::password_changes}},
+    // The order of the list decides, not the order in the line.
+    {"SV! before Operator paged in the line",
+     "   SV! and Operator paged",
+     {&CallerStatistics::operator_pages}},
+    {"Password changed before Password Attempt Failed",
+     "   Password changed to X; Password Attempt Failed",
+     {&CallerStatistics::password_failures}},
+    {"Exited to DOS before Temp password",
+     "   Exited to DOS, Temp password",
+     {&CallerStatistics::security_limit_changes}},
+    {"a keyword that ends at position 64",
+     std::string(54, ' ') + "Downloaded",
+     {&CallerStatistics::files_downloaded, &CallerStatistics::downloads_ascii}},
+    // Nothing counts.
+    {"downloaded in lower case", "   Viewed the list of files downloaded most", {}},
+    {"upper and lower case differ", "   EXITED TO DOS; sv!; operator paged", {}},
+    {"a keyword cut by the end of the line", std::string(55, ' ') + "Downloaded", {}},
+    {"no keyword", "   Read messages 1 to 20", {}},
+    {"three blanks and NUL bytes", std::string("   \0\0\0\0", 7), {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, ClassifyActivityLine, testing::ValuesIn(classify_cases));
+
+TEST(ClassifyActivityLine, UploadsAddNothingToTheDownloadTable) {
+  CallerStatistics statistics;
+  DownloadTable table;
+  classify_activity_line(line("     B:MINE.ARC >> uploaded << at 10:15 PM using X"), statistics,
+                         table);
+  EXPECT_EQ(table.distinct_files, 0);
+  EXPECT_EQ(table.download_names[1], "");
+}
+
+TEST(ClassifyActivityLine, CountersGrowOneByOne) {
+  CallerStatistics statistics;
+  DownloadTable table;
+  for (int i = 0; i < 3; ++i) classify_activity_line(line("   Operator paged"), statistics, table);
+  for (int i = 0; i < 2; ++i) {
+    classify_activity_line(line("     B:GAME.ZIP Downloaded at 10:15 PM using X"), statistics,
+                           table);
+  }
+  EXPECT_EQ(statistics.operator_pages, 3);
+  EXPECT_EQ(statistics.files_downloaded, 2);
+  EXPECT_EQ(statistics.downloads_xmodem, 2);
+  EXPECT_EQ(table.distinct_files, 1);
+  EXPECT_EQ(table.download_counts[1], 2);
+}
+
+// The protocol letter lives from one transfer line to the next, in scan order.
+struct LetterCase {
+  const char* what;
+  std::vector<std::string> lines;  // in the order the scan meets them
+  float downloads_xmodem, downloads_ascii, uploads_xmodem, uploads_ascii;
+  std::string letter;  // afterwards
+};
+
+class ProtocolLetter : public testing::TestWithParam<LetterCase> {};
+
+TEST_P(ProtocolLetter, CarriesOverAndIsSetOnlyByTransferLines) {
+  const LetterCase& c = GetParam();
+  CallerStatistics statistics;
+  DownloadTable table;
+  for (const std::string& text : c.lines) classify_activity_line(line(text), statistics, table);
+  EXPECT_EQ(statistics.downloads_xmodem, c.downloads_xmodem) << c.what;
+  EXPECT_EQ(statistics.downloads_ascii, c.downloads_ascii) << c.what;
+  EXPECT_EQ(statistics.uploads_xmodem, c.uploads_xmodem) << c.what;
+  EXPECT_EQ(statistics.uploads_ascii, c.uploads_ascii) << c.what;
+  EXPECT_EQ(statistics.protocol_letter, c.letter) << c.what;
+}
+
+const std::string using_at_end =
+    std::string("     B:GAME.ZIP Downloaded at 10:15 PM").append(20, ' ') + "using ";
+
+const LetterCase letter_cases[] = {
+    {"no letter met yet: ASCII", {"     B:GAME.ZIP Downloaded at 10:15 PM"}, 0, 1, 0, 0, ""},
+    {"after an upload by X",
+     {"     B:MINE.ARC >> uploaded << at 10:15 PM using X",
+      "     B:GAME.ZIP Downloaded at 10:20 PM"},
+     1,
+     0,
+     1,
+     0,
+     "X"},
+    {"after a download by x, an upload without a letter",
+     {"     B:GAME.ZIP Downloaded using x", "     B:MINE.ARC >> uploaded << at 10:15 PM"},
+     1,
+     0,
+     1,
+     0,
+     "x"},
+    {"a later letter replaces the earlier one",
+     {"     B:GAME.ZIP Downloaded using X", "     B:GAME.ZIP Downloaded using A",
+      "     B:GAME.ZIP Downloaded"},
+     1,
+     2,
+     0,
+     0,
+     "A"},
+    {"\"using \" ending the line empties the letter",
+     {"     B:GAME.ZIP Downloaded using X", using_at_end, "     B:GAME.ZIP Downloaded"},
+     1,
+     2,
+     0,
+     0,
+     ""},
+    {"other lines do not set the letter",
+     {"     B:GAME.ZIP Aborted at 10:15 PM using X", "   Operator paged using X",
+      "     B:GAME.ZIP Downloaded"},
+     0,
+     1,
+     0,
+     0,
+     ""},
+    {"the first \"using \" of the line counts",
+     {"     B:GAME.ZIP Downloaded using A, not using X"},
+     0,
+     1,
+     0,
+     0,
+     "A"},
+    {"\"using\" without the blank is no letter",
+     {"     B:GAME.ZIP Downloaded using X", "     B:GAME.ZIP Downloaded usingA"},
+     2,
+     0,
+     0,
+     0,
+     "X"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sequences, ProtocolLetter, testing::ValuesIn(letter_cases));
+
+// The name is positions 8 to 19, cut at the first "=", or else at the first blank.
+struct NameCase {
+  const char* what;
+  std::string from_position_8;
+  std::string name;
+};
+
+class DownloadFileName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(DownloadFileName, IsCutOnlyOnce) {
+  const NameCase& c = GetParam();
+  CallerStatistics statistics;
+  DownloadTable table;
+  count_download(line("     B:" + c.from_position_8), statistics, table);
+  ASSERT_EQ(table.distinct_files, 1) << c.what;
+  EXPECT_EQ(table.download_names[1], c.name) << c.what;
+  EXPECT_EQ(table.download_counts[1], 1) << c.what;
+  EXPECT_EQ(statistics.files_downloaded, 1) << c.what;
+}
+
+const NameCase name_cases[] = {
+    {"cut at the blank", "GAME.ZIP     Downloaded", "GAME.ZIP"},
+    {"twelve characters stay whole", "LONGNAME.EXT Downloaded", "LONGNAME.EXT"},
+    {"no blank within the twelve", "LONGNAME.EXTDownloaded", "LONGNAME.EXT"},
+    {"cut at the \"=\"", "ABC=123 and more Downloaded", "ABC"},
+    {"a blank before the \"=\" stays", "A B=C and more Downloaded", "A B"},
+    {"a blank at position 8", " GAME.ZIP Downloaded", ""},
+    {"an \"=\" at position 8", "=GAME.ZIP Downloaded", ""},
+    {"lower case stays", "game.zip Downloaded", "game.zip"},
+    {"an \"=\" past position 19 does not cut", "LONGNAME.EXT=X Downloaded", "LONGNAME.EXT"},
+    {"bytes past 127 are name characters",
+     "\x81"
+     "BER.ZIP Downloaded",
+     "\x81"
+     "BER.ZIP"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, DownloadFileName, testing::ValuesIn(name_cases));
+
+TEST(DownloadFileName, SameNameInOtherCaseIsAnotherEntry) {
+  CallerStatistics statistics;
+  DownloadTable table;
+  classify_activity_line(line("     B:GAME.ZIP Downloaded using X"), statistics, table);
+  classify_activity_line(line("     B:game.zip Downloaded using X"), statistics, table);
+  classify_activity_line(line("     A:GAME.ZIP Downloaded using X"), statistics, table);
+  ASSERT_EQ(table.distinct_files, 2);
+  EXPECT_EQ(table.download_names[1], "GAME.ZIP");
+  EXPECT_EQ(table.download_counts[1], 2);
+  EXPECT_EQ(table.download_names[2], "game.zip");
+  EXPECT_EQ(table.download_counts[2], 1);
+}
+
+TEST(DownloadFileName, TheOverflowPassesThroughTheClassification) {
+  CallerStatistics statistics;
+  DownloadTable table;
+  for (int i = 1; i <= download_table_limit; ++i) {
+    classify_activity_line(line("     B:F" + std::to_string(i) + ".ZIP Downloaded using X"),
+                           statistics, table);
+  }
+  EXPECT_FALSE(table.download_overflow);
+  EXPECT_THROW(
+      classify_activity_line(line("     B:ONEMORE.ZIP Downloaded using X"), statistics, table),
+      DownloadTableOverflow);
+  EXPECT_TRUE(table.download_overflow);
+  EXPECT_EQ(statistics.files_downloaded, download_table_limit + 1);
+}
+
+}  // namespace
+}  // namespace lwt

@@ -1,0 +1,180 @@
+// Logon lines: one call over two records, counted by kind, speed and data format; the period of
+// the log from the calls' dates and times; the connect time from the calls' durations.
+
+#include "scan/logon_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scan/statistics.hpp"
+#include "tests/scan/scan_walk.hpp"
+
+namespace lwt {
+namespace {
+
+// A logon pair: the text padded with blanks to position 120, then the duration at 121 to 128.
+std::string pair(std::string text, const std::string& duration = "00:00:00") {
+  text.resize(120, ' ');
+  return text + duration;
+}
+
+// A pair of blanks with the text placed from a position (counted from 1).
+std::string pair_with_at(std::size_t position, const std::string& text) {
+  std::string p(128, ' ');
+  p.replace(position - 1, text.size(), text);
+  p.resize(128);
+  return p;
+}
+
+struct LogonCase {
+  const char* what;
+  std::string pair;
+  float sysop, denied, baud_1200, baud_300, bits_8, bits_7;
+  std::string date, time;  // the period values afterwards, both first and last
+  float seconds;
+};
+
+class ParseLogonPair : public testing::TestWithParam<LogonCase> {};
+
+TEST_P(ParseLogonPair, CountsTheCallAndTakesItsPeriodAndDuration) {
+  const LogonCase& c = GetParam();
+  ASSERT_EQ(c.pair.size(), 128u);
+  CallerStatistics statistics = test::fresh_statistics();
+  parse_logon_pair(c.pair, statistics);
+  EXPECT_EQ(statistics.sysop_sessions, c.sysop) << c.what;
+  EXPECT_EQ(statistics.logons_denied, c.denied) << c.what;
+  EXPECT_EQ(statistics.calls_1200_baud, c.baud_1200) << c.what;
+  EXPECT_EQ(statistics.calls_300_baud, c.baud_300) << c.what;
+  EXPECT_EQ(statistics.calls_8_data_bits, c.bits_8) << c.what;
+  EXPECT_EQ(statistics.calls_7_data_bits, c.bits_7) << c.what;
+  EXPECT_EQ(statistics.first_logon_date, c.date) << c.what;
+  EXPECT_EQ(statistics.first_logon_time, c.time) << c.what;
+  const bool taken = c.date != "" || c.time != "";
+  EXPECT_EQ(statistics.last_logon_date, taken ? c.date : " ") << c.what;
+  EXPECT_EQ(statistics.last_logon_time, c.time) << c.what;
+  EXPECT_EQ(statistics.session_seconds, c.seconds) << c.what;
+}
+
+const LogonCase logon_cases[] = {
+    {"a caller at 1200 baud",
+     pair("JOHN SMITH on at 01-02-85, 09:05 AM from FAIRFAX, VA, 1200 BAUD, N,8,1", "01:30:15"), 0,
+     0, 1, 0, 1, 0, "01-02-85", "09:05 AM", 5415},
+    {"a caller at 300 baud in the afternoon",
+     pair("MARY JONES on at 12-31-85,  9:05 PM from BOWIE, MD, 300 BAUD, E,7,1", "00:00:30"), 0, 0,
+     0, 1, 0, 1, "12-31-85", " 9:05 PM", 30},
+    {"a remote sysop: no speed, no data format",
+     pair("SYSOP on at 01-02-85, 10:00 PM from REMOTE, 1200 BAUD, NO PARITY, 8 DATA BITS, 1 STOP "
+          "BIT",
+          "00:10:00"),
+     1, 0, 0, 0, 0, 0, "01-02-85", "10:00 PM", 600},
+    {"a denied logon: nothing else, not even its duration",
+     pair("JOE LEE on at 01-02-85, 10:00 PM***** LOGON DENIED *****, 300 BAUD, EVEN PARITY, 7 DATA "
+          "BITS, 1 STOP BIT.",
+          "00:05:00"),
+     0, 1, 0, 0, 0, 0, "", "", 0},
+    {"SYSOP on before LOGON DENIED",
+     pair("SYSOP on at 01-02-85, 10:00 PM LOGON DENIED", "00:00:07"), 1, 0, 0, 0, 0, 0, "01-02-85",
+     "10:00 PM", 7},
+    {"7 DATA BITS before N,8,1",
+     pair("AL LEE on at 01-02-85, 10:00 PM N,8,1 7 DATA BITS 1200 BAUD"), 0, 0, 1, 0, 0, 1,
+     "01-02-85", "10:00 PM", 0},
+    {"8 DATA BITS before E,7,1", pair("AL LEE on at 01-02-85, 10:00 PM E,7,1 8 DATA BITS"), 0, 0, 0,
+     0, 1, 0, "01-02-85", "10:00 PM", 0},
+    {"N,8,1 before E,7,1", pair("AL LEE on at 01-02-85, 10:00 PM E,7,1 N,8,1"), 0, 0, 0, 0, 1, 0,
+     "01-02-85", "10:00 PM", 0},
+    {"1200 BAUD before 300 BAUD", pair("AL LEE on at 01-02-85, 10:00 PM 300 BAUD 1200 BAUD"), 0, 0,
+     1, 0, 0, 0, "01-02-85", "10:00 PM", 0},
+    {"another speed counts none, the rest still counts",
+     pair("AL LEE on at 01-02-85, 10:00 PM from DALLAS, TX, 2400 BAUD, N,8,1", "00:01:00"), 0, 0, 0,
+     0, 1, 0, "01-02-85", "10:00 PM", 60},
+    {"keywords across the join of the two records",
+     pair(std::string("AL LEE on at 01-02-85, 10:00 PM from DALLAS, TX,").append(11, ' ') +
+              "1200 BAUD",
+          "00:00:09"),
+     0, 0, 1, 0, 0, 0, "01-02-85", "10:00 PM", 9},
+    {"\"on at\" across the join", pair_with_at(62, "on at 01-02-85, 10:00 PM"), 0, 0, 0, 0, 0, 0,
+     "01-02-85", "10:00 PM", 0},
+    {"no \"on at\": no period, the duration still counts",
+     pair("JOHN SMITH logged on 01-02-85, 1200 BAUD", "00:02:00"), 0, 0, 1, 0, 0, 0, "", "", 120},
+    {"\"on at\" at position 110: the time cut to 3 characters",
+     pair_with_at(110, "on at ABCDEFGH, XYZ"), 0, 0, 0, 0, 0, 0, "ABCDEFGH", "XYZ", 0},
+    {"\"on at\" at position 120: a date of 3 characters, no time", pair_with_at(120, "on at-ABC"),
+     0, 0, 0, 0, 0, 0, "ABC", "", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ParseLogonPair, testing::ValuesIn(logon_cases));
+
+// The duration fields are read as decimal numbers: blanks skipped, a leading sign, a decimal
+// point, reading stops at the first other character.
+struct DurationCase {
+  std::string hours, minutes, seconds;
+  float adds;
+};
+
+class CallDuration : public testing::TestWithParam<DurationCase> {};
+
+TEST_P(CallDuration, ReadsEachFieldAsADecimalNumber) {
+  const DurationCase& c = GetParam();
+  CallerStatistics statistics = test::fresh_statistics();
+  parse_logon_pair(
+      pair("AL LEE on at 01-02-85, 10:00 PM", c.hours + ":" + c.minutes + ":" + c.seconds),
+      statistics);
+  EXPECT_EQ(statistics.session_seconds, c.adds) << c.hours << ':' << c.minutes << ':' << c.seconds;
+}
+
+const DurationCase duration_cases[] = {
+    {"01", "30", "15", 5415},  {"00", "00", "00", 0},     {"  ", "  ", "  ", 0},
+    {"AB", "CD", "EF", 0},     {" 1", " 2", " 3", 3723},  {"1 ", "2 ", "3 ", 3723},
+    {"-1", "00", "00", -3600}, {"+1", "00", "00", 3600},  {".5", "00", "00", 1800},
+    {"1.", "5.", "3.", 3903},  {"1-", "00", "00", 3600},  {"--", "00", "00", 0},
+    {"- ", "00", "05", 5},     {"1A", "02", "0x", 3720},  {"99", "99", "99", 362439},
+    {". ", "..", "  ", 0},     {"5.", "  ", " .", 18000}, {"-.", "0-", "+5", 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fields, CallDuration, testing::ValuesIn(duration_cases));
+
+TEST(CallDuration, SecondsAreAddedAfterTheEarlierCalls) {
+  // In single precision the order shows: 2^26 + 60 rounds to 2^26 + 64 (a tie, to even), then
+  // + 5 gives 2^26 + 72. Adding the call's 65 seconds at once would give 2^26 + 64.
+  CallerStatistics statistics = test::fresh_statistics();
+  statistics.session_seconds = 67108864.0f;
+  parse_logon_pair(pair("AL LEE on at 01-02-85, 10:00 PM", "00:01:05"), statistics);
+  EXPECT_EQ(statistics.session_seconds, 67108936.0f);
+}
+
+TEST(LogonPeriod, TheMostRecentCallIsLastAndTheOldestIsFirst) {
+  // The scan meets C (the most recent) first, A (the oldest) last.
+  CallerStatistics statistics = test::fresh_statistics();
+  const std::vector<std::string> in_scan_order = {
+      pair("CAROL KING on at 03-04-85, 11:15 PM from LAUREL, MD, 1200 BAUD, N,8,1", "00:10:00"),
+      pair("DENIED DAN on at 03-03-85, 10:00 AM***** LOGON DENIED *****, 300 BAUD", "00:01:00"),
+      pair("SYSOP on at 03-02-85, 08:30 AM from REMOTE, 1200 BAUD", "00:20:00"),
+      pair("ARTHUR HILL on at 03-01-85,  7:45 PM from VIENNA, VA, 300 BAUD, E,7,1", "00:30:00"),
+      pair("NO DATE HERE", "00:00:01"),
+  };
+  for (const std::string& p : in_scan_order) parse_logon_pair(p, statistics);
+  EXPECT_EQ(statistics.last_logon_date, "03-04-85");
+  EXPECT_EQ(statistics.last_logon_time, "11:15 PM");
+  EXPECT_EQ(statistics.first_logon_date, "03-01-85");
+  EXPECT_EQ(statistics.first_logon_time, " 7:45 PM");
+  EXPECT_EQ(statistics.session_seconds, 3601);
+  EXPECT_EQ(statistics.logons_denied, 1);
+  EXPECT_EQ(statistics.sysop_sessions, 1);
+  EXPECT_EQ(statistics.calls_1200_baud, 1);
+  EXPECT_EQ(statistics.calls_300_baud, 1);
+}
+
+TEST(LogonPeriod, WithoutAnyCallTheStartingValuesStay) {
+  CallerStatistics statistics = test::fresh_statistics();
+  parse_logon_pair(pair("JOE LEE on at 01-02-85, 10:00 PM***** LOGON DENIED *****"), statistics);
+  parse_logon_pair(pair("garbage without the two words"), statistics);
+  EXPECT_EQ(statistics.last_logon_date, " ");
+  EXPECT_EQ(statistics.last_logon_time, "");
+  EXPECT_EQ(statistics.first_logon_date, "");
+  EXPECT_EQ(statistics.first_logon_time, "");
+}
+
+}  // namespace
+}  // namespace lwt
