@@ -38,7 +38,11 @@ void start_up(ProgramState& state) {
       return;
     } catch (const ProgramError& error) {
       note_error(state, error);
-      if (error.number() != error_code::file_not_found) error_report(state);
+      // A missing file at step 20 is CONFIG.LWT. The dialogue's own failures, writing the new
+      // file at step 115 included, end the program with their message.
+      const bool configuration_missing = error.number() == error_code::file_not_found &&
+                                         state.step == Step::read_configuration;
+      if (!configuration_missing) error_report(state);
       state.set_step(Step::start_up_trap);
       run_dialogue = true;
     }
