@@ -2,30 +2,15 @@
 // through apply_template. Each benchmark also counts the heap allocations per call.
 #include <benchmark/benchmark.h>
 
+#include "allocation_counter.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "report/number_format.hpp"
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// The replaced pair below is malloc and free throughout; GCC cannot see that across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  std::free(block);
-}
+using lwt::bench::allocations;
 
 namespace {
 
