@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 count=${1:-100}
-build=${2:-$root/build}
+build=$(cd "${2:-$root/build}" && pwd)
 binary="$build/src/logwatchtally"
 generator="$build/tools/generate_callers"
 work=$(mktemp -d)
