@@ -145,6 +145,18 @@ void Console::erase_back() {
 void Console::print_text(std::string_view text) {
   const auto room = static_cast<std::size_t>(Screen::columns - screen_.cursor_column + 1);
   if (text.size() > room && screen_.cursor_column != 1) advance_row();
+  if (text.size() < room) {
+    // The whole text lands on this row before column 80 (the scan's record numbers, every
+    // report line): no wrapping to consider.
+    Cell cell = blank();
+    Cell* cells = &screen_.at(screen_.cursor_row, screen_.cursor_column);
+    for (const char c : text) {
+      cell.ch = static_cast<std::uint8_t>(c);
+      *cells++ = cell;
+    }
+    screen_.cursor_column += static_cast<int>(text.size());
+    return;
+  }
   for (const char c : text) put_byte(static_cast<std::uint8_t>(c));
 }
 
