@@ -51,7 +51,9 @@ float day_number(std::string_view date) {
 float minute_of_day(std::string_view time) {
   float hour = field_value(time, 1);
   const float minute = field_value(time, 4);
-  const std::string_view marker = time.size() > 6 ? time.substr(6, 2) : std::string_view{};
+  // The marker is the text's last two characters (7-8 of a whole time; a time cut at the end of
+  // its logon line is shorter).
+  const std::string_view marker = time.size() >= 2 ? time.substr(time.size() - 2) : time;
   if (hour == 12) {
     // 12 AM is the hour after midnight; 12 PM, and 12 without a marker, is noon.
     if (marker == "AM") hour = 0;

@@ -101,6 +101,8 @@ constexpr MinuteCase minute_cases[] = {
     {" 9:07 PM", 1267}, {"09:07", 547},    {"12:00 AM", 0},  // midnight
     {"12:30 AM", 30},   {"12:30 PM", 750},                   // noon
     {"12:30", 750},     {"12:30   ", 750}, {"", 0},
+    // A time cut at the end of its logon pair: the marker is still its last two characters.
+    {"02:05PM", 845},   {"02:05 P", 125},  {"PM", 720},      {"12:05AM", 5},
 };
 
 TEST(MinuteOfDay, HoursAndMarkers) {
