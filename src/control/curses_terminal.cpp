@@ -478,7 +478,9 @@ struct CursesTerminal::Session {
     }
     if (!locale.utf8() || value < 0x80) return std::string(1, static_cast<char>(value));
     const int byte = cp437_byte(static_cast<char32_t>(value));
-    return byte < 0 ? std::string() : std::string(1, static_cast<char>(byte));
+    // The glyphs of the control codes (such as ← for Esc) type nothing: they must not act as keys.
+    if (byte < 0x20 || byte == 0x7F) return std::string();
+    return std::string(1, static_cast<char>(byte));
   }
 
   std::string read_key(bool wait) {
