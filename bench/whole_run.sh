@@ -22,6 +22,7 @@ wait_for() { for _ in $(seq 400); do screen | grep -qF -- "$1" && return 0; slee
 session() {
   local dir=$1; shift
   rm -f "$dir/done"
+  socket="lwt-bench-$$-$RANDOM"  # a server of its own: the one just killed may still hold its socket
   tmux -L "$socket" -f /dev/null new-session -d -s b -x 80 -y 25 -c "$dir" \
     "env TERM=xterm-256color LANG=C.UTF-8 $*; touch '$dir/done'"
   wait_for "F1=Page Stats"

@@ -30,6 +30,7 @@ RANDOM=4242
 for ((i = 1; i <= count; i++)); do
   dir="$work/run$i"
   mkdir -p "$dir"
+  socket="lwt-soak-$$-$i"  # a server of its own: the one just killed may still hold its socket
   records=$(( (RANDOM * 32768 + RANDOM) % 40001 ))
   [ $((i % 10)) -eq 1 ] && records=$(( RANDOM % 3 ))   # some tiny logs too
   options=(--seed "$i" --records "$records" --distinct-files $(( RANDOM % 520 + 1 )))

@@ -5,11 +5,13 @@
 set -euo pipefail
 
 E2E_SOCKET="lwt-e2e-$$-$RANDOM"
+E2E_SOCKETS=()
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/lwt-e2e.XXXXXX")
 E2E_STATUS="$E2E_DIR/.exit-status"
 
 e2e_cleanup() {
-  tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+  local socket
+  for socket in "${E2E_SOCKETS[@]}"; do tmux -L "$socket" kill-server >/dev/null 2>&1 || true; done
   rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
@@ -26,6 +28,9 @@ fail() {
 # Extra arguments are environment assignments, e.g. NO_COLOR=1.
 start_program() {
   local environment=("$@")
+  # A server of its own for every start: a server just killed may still hold its socket.
+  E2E_SOCKET="lwt-e2e-$$-$RANDOM-${#E2E_SOCKETS[@]}"
+  E2E_SOCKETS+=("$E2E_SOCKET")
   tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" \
     "env TERM=${E2E_TERM:-xterm-256color} LANG=${E2E_LANG:-C.UTF-8} ${environment[*]:-} '$BINARY'; \
      echo \$? > '$E2E_STATUS'; exec sh"
