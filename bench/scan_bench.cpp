@@ -4,6 +4,7 @@
 // presented at its bounded rate to a scripted terminal.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,8 @@ std::filesystem::path write_log(int records) {
   options.distinct_files = 500;
   const std::string bytes = lwt::tools::generate_callers(options).bytes;
   const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("lwt-scan-bench-" + std::to_string(records));
+      std::filesystem::temp_directory_path() /
+      ("lwt-scan-bench-" + std::to_string(getpid()) + "-" + std::to_string(records));
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
 }
