@@ -36,7 +36,10 @@ enum ActivityKeyword : std::size_t {
   search_count
 };
 
-constexpr KeywordSet<search_count, 9> activity_keywords(
+// Each keyword is found by three of its bytes, its anchor; keywords with the same anchor are
+// found together: "Dow", "Abo", ">> ", "to ", "wor", "Ope", "SV!", "ock", "to ", "ock", "wor",
+// "wor", "usi". Bytes that file names, times and the other lines' words rarely hold.
+constexpr KeywordList<search_count> activity_keywords(
     {
         "Downloaded",
         "Aborted",
@@ -52,10 +55,11 @@ constexpr KeywordSet<search_count, 9> activity_keywords(
         "Password changed to",
         "using ",
     },
-    // Tested by "Do", "Ab", ">>", "to", " p", "SV", "Lo", "Pa" and "us".
-    {0, 0, 0, 7, 4, 8, 0, 10, 7, 0, 0, 0, 0});
+    {0, 0, 0, 7, 9, 0, 0, 11, 7, 1, 4, 4, 0});
 
-constexpr std::size_t absent = decltype(activity_keywords)::no_position;
+using ActivitySearch = KeywordSearch<activity_keywords>;
+
+constexpr std::size_t absent = ActivitySearch::no_position;
 constexpr std::size_t protocol_marker_length = 6;  // "using "
 constexpr std::size_t name_start = 7;              // position 8
 constexpr std::size_t name_length = 12;
@@ -131,7 +135,7 @@ void count_upload_using(std::string_view line, std::size_t using_at, CallerStati
 }
 
 std::size_t using_position(std::string_view line) {
-  return activity_keywords.first_positions(line).position[using_marker];
+  return ActivitySearch::first_positions(line).position[using_marker];
 }
 
 }  // namespace
@@ -146,7 +150,7 @@ void count_upload(std::string_view line, CallerStatistics& statistics) {
 
 void classify_activity_line(std::string_view line, CallerStatistics& statistics,
                             DownloadTable& table) {
-  const auto found = activity_keywords.first_positions(line);
+  const auto found = ActivitySearch::first_positions(line);
   const auto& at = found.position;
   constexpr unsigned listed = (1u << keyword_count) - 1;
   const auto first = static_cast<std::size_t>(std::countr_zero(found.keywords & listed));
