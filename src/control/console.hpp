@@ -60,6 +60,16 @@ class Console {
     }
     screen_.cursor_column += static_cast<int>(text.size());
   }
+  // Rewrites the characters of the text.size() cells just before the cursor, on its row, with
+  // those of text; their colours and the cursor stay. A text printed at the cursor a moment
+  // before, of which only the end changes (the scan's record number), costs a cell or two this
+  // way. More cells than stand before the cursor: error 5.
+  void overwrite_before_cursor(std::string_view text) {
+    if (text.size() >= static_cast<std::size_t>(screen_.cursor_column))
+      raise_error(error_code::argument_out_of_range);
+    Cell* cells = &screen_.at(screen_.cursor_row, screen_.cursor_column) - text.size();
+    for (const char c : text) (cells++)->ch = static_cast<std::uint8_t>(c);
+  }
   // A line end: the cursor goes to column 1 of the next row, scrolling at the bottom.
   void print_line_end();
   // A number item: number_text of the value and one blank, by the same fitting rule.

@@ -36,9 +36,10 @@ enum ActivityKeyword : std::size_t {
   search_count
 };
 
-// Each keyword is found by three of its bytes, its anchor; keywords with the same anchor are
-// found together: "Dow", "Abo", ">> ", "to ", "wor", "Ope", "SV!", "ock", "to ", "ock", "wor",
-// "wor", "usi". Bytes that file names, times and the other lines' words rarely hold.
+// Each keyword is found by three of its bytes, its anchor, and keywords with the same anchor
+// are found together: "Dow", "ted", ">> ", "ted", "wor", "Ope", "SV!", "ock", "ted", "ock",
+// "wor", "wor", "usi". Eight different anchors, bytes that file names, times and the other
+// lines' words rarely hold.
 constexpr KeywordList<search_count> activity_keywords(
     {
         "Downloaded",
@@ -55,7 +56,7 @@ constexpr KeywordList<search_count> activity_keywords(
         "Password changed to",
         "using ",
     },
-    {0, 0, 0, 7, 9, 0, 0, 11, 7, 1, 4, 4, 0});
+    {0, 4, 0, 25, 9, 0, 0, 11, 3, 1, 4, 4, 0});
 
 using ActivitySearch = KeywordSearch<activity_keywords>;
 

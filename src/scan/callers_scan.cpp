@@ -30,17 +30,19 @@ constexpr std::size_t progress_fits = Screen::columns - progress_column;
 // The record number at row 25, column 62 as a number printed by itself. Whole record numbers
 // of any size, so a log past 32767 records shows its real numbers.
 //
-// The number before stands at the same place, in the same colours, and nothing else is printed
-// in between: on the screen, the characters it shares with it at its front are already there,
-// so only the rest is printed (mostly the last digit and the blank after it). The screen shows
-// the same as if the whole text were printed each time, and the cursor ends at the same place.
+// The number before stands at the same place, in the same colours, with the cursor after it,
+// and nothing else is printed in between. On the screen, a number of the same length that
+// shares the front of its text is printed by rewriting only the characters that changed
+// (mostly the last digit): the screen and the cursor end as if the whole text were printed.
 void show_progress(ProgramState& state, ProgressText& progress, std::int64_t record_number) {
   const std::string_view text = progress.text_of(record_number);
-  const std::size_t shown = state.report_channel.on_screen() && text.size() <= progress_fits
-                                ? progress.unchanged_front()
-                                : 0;
-  state.console.move_cursor(progress_row, progress_column + static_cast<int>(shown));
-  state.report_channel.print_text(text.substr(shown));
+  const std::size_t unchanged = progress.unchanged_front();
+  if (unchanged != 0 && text.size() <= progress_fits && state.report_channel.on_screen()) {
+    state.console.overwrite_before_cursor(text.substr(unchanged));
+  } else {
+    state.console.move_cursor(progress_row, progress_column);
+    state.report_channel.print_text(text);
+  }
   state.console.present_at_bounded_rate();
 }
 

@@ -222,7 +222,7 @@ class KeywordSearch {
   // The lowest numbered keyword that the line holds anywhere, or not_found.
   static std::size_t first_in_order(std::string_view line, Path path = Path::fastest) {
 #if defined(LWT_KEYWORD_AVX2)
-    if (line.size() >= classified_min_size && takes_avx2(path)) {
+    if (takes_avx2(path) && classifies(line.size())) {
       return first_in_order_avx2(line);
     }
 #endif
@@ -244,7 +244,7 @@ class KeywordSearch {
 
   static Found first_positions(std::string_view line, Path path = Path::fastest) {
 #if defined(LWT_KEYWORD_AVX2)
-    if (line.size() >= classified_min_size && takes_avx2(path)) {
+    if (takes_avx2(path) && classifies(line.size())) {
       return first_positions_avx2(line);
     }
 #endif
@@ -436,26 +436,33 @@ class KeywordSearch {
 #if defined(LWT_KEYWORD_AVX2)
   static constexpr KeywordBuckets buckets = KeywordBuckets::of(List);
   static constexpr std::size_t places = KeywordBuckets::places;
-  // A block of 32 anchor positions reads 34 bytes.
-  static constexpr std::size_t classified_min_size = 32 + places - 1;
+  static constexpr std::size_t block = 32;
 
   static bool takes_avx2(Path path) {
     return path == Path::avx2 || (path == Path::fastest && __builtin_cpu_supports("avx2"));
   }
 
-  // The bucket bits of the positions of a window, and a mask of those that have any.
-  struct Classified {
-    // Position window + i at [lead + i]; a block moved back before the window lands in front.
-    static constexpr std::size_t lead = 32;
-    alignas(32) std::array<std::uint8_t, lead + window_size> bits;
-    std::uint64_t mask;
-  };
+  // The lengths the scan hands over, a record and a logon pair, are classified by code unrolled
+  // for them; other lines take the keywords one at a time.
+  static bool classifies(std::size_t size) {
+    return size == 64 || size == 128;
+  }
+
+  __attribute__((target("avx2"))) static std::size_t first_in_order_avx2(std::string_view line) {
+    const unsigned keywords = first_positions_avx2(line).keywords;
+    return keywords == 0 ? not_found : static_cast<std::size_t>(std::countr_zero(keywords));
+  }
+
+  __attribute__((target("avx2"))) static Found first_positions_avx2(std::string_view line) {
+    return line.size() == 64 ? first_positions_classified<64>(line.data())
+                             : first_positions_classified<128>(line.data());
+  }
 
   __attribute__((target("avx2"), always_inline)) static inline __m256i load_32(const void* p) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
   }
 
-  // The buckets that the byte at each position can stand for at place j of an anchor.
+  // The buckets that the byte at each of 32 positions can stand for at place j of an anchor.
   __attribute__((target("avx2"), always_inline)) static inline __m256i buckets_at(const char* p,
                                                                                   std::size_t j) {
     const __m256i bytes = load_32(p + j);
@@ -466,78 +473,63 @@ class KeywordSearch {
                             _mm256_shuffle_epi8(load_32(buckets.high[j].data()), high));
   }
 
-  __attribute__((target("avx2"), always_inline)) static inline void classify_window(
-      std::string_view line, std::size_t window, Classified& classified) {
-    constexpr std::size_t block = 32;
-    const std::size_t latest = line.size() - block - (places - 1);
-    std::uint64_t mask = 0;
-    for (std::size_t offset = 0; offset < window_size; offset += block) {
-      const std::size_t wanted = window + offset;
-      if (wanted + places > line.size()) break;
-      const std::size_t start = wanted < latest ? wanted : latest;
-      const char* p = line.data() + start;
-      const __m256i bits =
-          _mm256_and_si256(_mm256_and_si256(buckets_at(p, 0), buckets_at(p, 1)), buckets_at(p, 2));
-      _mm256_storeu_si256(
-          reinterpret_cast<__m256i*>(classified.bits.data() + (Classified::lead + start - window)),
-          bits);
-      const auto none = static_cast<std::uint32_t>(
-          _mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, _mm256_setzero_si256())));
-      mask |= place(~none, start, window);
-    }
-    classified.mask = mask;
+  // The bucket bits of the 32 anchor positions from Start on, into bits[Start...], and a bit in
+  // the masks (64 positions each) for every position that has any.
+  template <std::size_t Start, std::size_t Size>
+  __attribute__((target("avx2"), always_inline)) static inline void classify_block(
+      const char* line, std::array<std::uint8_t, Size>& bits,
+      std::array<std::uint64_t, Size / window_size>& masks) {
+    const char* p = line + Start;
+    const __m256i in_buckets =
+        _mm256_and_si256(_mm256_and_si256(buckets_at(p, 0), buckets_at(p, 1)), buckets_at(p, 2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bits.data() + Start), in_buckets);
+    const std::uint64_t any = ~static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(in_buckets, _mm256_setzero_si256())));
+    constexpr std::size_t word = Start / window_size;
+    constexpr std::size_t shift = Start % window_size;
+    masks[word] |= any << shift;
+    if constexpr (shift > window_size - block) masks[word + 1] |= any >> (window_size - shift);
   }
 
-  // Calls on_candidate(k, position, wanted) for every keyword k still wanted whose anchor bytes
-  // may stand at a position that leaves room for the whole keyword in the line, in the order of
-  // the positions of the anchors; it returns the keywords still wanted.
-  template <typename OnCandidate>
-  __attribute__((target("avx2"), always_inline)) static inline void for_candidates(
-      std::string_view line, unsigned wanted, const OnCandidate& on_candidate) {
-    Classified classified;
-    for (std::size_t window = 0; window + places <= line.size() && wanted != 0;
-         window += window_size) {
-      classify_window(line, window, classified);
-      for (std::uint64_t mask = classified.mask; mask != 0 && wanted != 0; mask &= mask - 1) {
-        const std::size_t at = window + static_cast<std::size_t>(std::countr_zero(mask));
-        // A keyword found can leave others of the bucket unwanted.
-        for (unsigned candidates =
-                 buckets.keywords[classified.bits[Classified::lead + at - window]] & wanted;
-             candidates != 0; candidates &= (candidates - 1) & wanted) {
+  // Every block of 32 anchor positions of a line of Size bytes; the last one is moved back so
+  // that its anchors end with the line (its bits for the positions it shares with the block
+  // before are the same).
+  template <std::size_t Size>
+  __attribute__((target("avx2"))) static Found first_positions_classified(const char* line) {
+    static_assert(Size % window_size == 0);
+    constexpr std::size_t last_start = Size - block - (places - 1);
+    alignas(32) std::array<std::uint8_t, Size> bits;
+    std::array<std::uint64_t, Size / window_size> masks{};
+    [ line, &bits, &masks ]<std::size_t... B>(std::index_sequence<B...>)
+        __attribute__((target("avx2"))) {
+      (classify_block<(B * block < last_start ? B * block : last_start), Size>(line, bits, masks),
+       ...);
+    }
+    (std::make_index_sequence<Size / block>());
+
+    // The positions are taken from the last to the first: a keyword's first occurrence is the
+    // one written last, and no candidate waits for the outcome of another.
+    Found found;
+    found.position.fill(no_position);
+    found.keywords = 0;
+    const std::string_view whole(line, Size);
+    for (std::size_t word = masks.size(); word-- > 0;) {
+      for (std::uint64_t mask = masks[word]; mask != 0;) {
+        const auto bit = static_cast<std::size_t>(63 - std::countl_zero(mask));
+        mask &= ~(std::uint64_t{1} << bit);
+        const std::size_t at = word * window_size + bit;
+        for (unsigned candidates = buckets.keywords[bits[at]]; candidates != 0;
+             candidates &= candidates - 1) {
           const auto k = static_cast<std::size_t>(std::countr_zero(candidates));
           const std::size_t anchor = List.anchor(k);
-          if (at < anchor || at - anchor + List.length(k) > line.size()) continue;
-          wanted = on_candidate(k, at - anchor, wanted);
+          if (at < anchor || at - anchor + List.length(k) > Size) continue;
+          if (holds_at(whole, at - anchor, k)) {
+            found.position[k] = at - anchor;
+            found.keywords |= 1u << k;
+          }
         }
       }
     }
-  }
-
-  __attribute__((target("avx2"))) static std::size_t first_in_order_avx2(std::string_view line) {
-    std::size_t found = not_found;
-    for_candidates(line, all_keywords,
-                   [line, &found](std::size_t k, std::size_t at, unsigned wanted) {
-                     if (!holds_at(line, at, k)) return wanted;
-                     found = k;
-                     // Only a keyword that stands earlier in the list can still change the result.
-                     return (1u << k) - 1;
-                   });
-    return found;
-  }
-
-  __attribute__((target("avx2"))) static Found first_positions_avx2(std::string_view line) {
-    Found found;
-    found.position.fill(no_position);
-    unsigned left = all_keywords;
-    for_candidates(line, all_keywords,
-                   [line, &found, &left](std::size_t k, std::size_t at, unsigned wanted) {
-                     if (!holds_at(line, at, k)) return wanted;
-                     // The anchors come in the order of the keyword's occurrences.
-                     found.position[k] = at;
-                     left = wanted & ~(1u << k);
-                     return left;
-                   });
-    found.keywords = ~left & all_keywords;
     return found;
   }
 #endif
