@@ -34,7 +34,8 @@ constexpr std::size_t progress_fits = Screen::columns - progress_column;
 // and nothing else is printed in between. On the screen, a number of the same length that
 // shares the front of its text is printed by rewriting only the characters that changed
 // (mostly the last digit): the screen and the cursor end as if the whole text were printed.
-void show_progress(ProgramState& state, ProgressText& progress, std::int64_t record_number) {
+[[gnu::always_inline]] inline void show_progress(ProgramState& state, ProgressText& progress,
+                                                 std::int64_t record_number) {
   const std::string_view text = progress.text_of(record_number);
   const std::size_t unchanged = progress.unchanged_front();
   if (unchanged != 0 && text.size() <= progress_fits && state.report_channel.on_screen()) {

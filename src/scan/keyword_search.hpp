@@ -52,7 +52,10 @@ class KeywordList {
         throw "a keyword has 3 to 32 characters";
       }
       if (anchors[k] + anchor_length > keyword.size()) throw "an anchor is three of its bytes";
-      for (std::size_t j = 0; j < keyword.size(); ++j) padded_[k][j] = keyword[j];
+      for (std::size_t j = 0; j < keyword.size(); ++j) {
+        padded_[k][j] = keyword[j];
+        framed_[k][max_length + j] = keyword[j];
+      }
       length_mask_[k] = keyword.size() == max_length ? ~std::uint32_t{0}
                                                      : (std::uint32_t{1} << keyword.size()) - 1;
     }
@@ -66,12 +69,16 @@ class KeywordList {
   }
   // The keyword in 32 bytes, and a bit for each of its bytes, for the comparison in full.
   const char* padded(std::size_t k) const { return padded_[k].data(); }
+  // The keyword in 32 bytes behind 32 others: its 32 bytes from framed(k) + 32 - offset on have
+  // it at offset.
+  const char* framed(std::size_t k) const { return framed_[k].data(); }
   std::uint32_t length_mask(std::size_t k) const { return length_mask_[k]; }
 
  private:
   std::array<std::string_view, Count> keywords_;
   std::array<std::size_t, Count> anchors_;
   alignas(16) std::array<std::array<char, max_length>, Count> padded_{};
+  std::array<std::array<char, 2 * max_length>, Count> framed_{};
   std::array<std::uint32_t, Count> length_mask_{};
 };
 
@@ -491,6 +498,24 @@ class KeywordSearch {
     if constexpr (shift > window_size - block) masks[word + 1] |= any >> (window_size - shift);
   }
 
+  // Whether keyword k stands at position i of a line of Size bytes, which leaves room for it:
+  // the 32 bytes from i on, or the last 32 of the line, against the keyword placed where it
+  // stands in them. No branch depends on the keyword or its place.
+  template <std::size_t Size>
+  __attribute__((target("avx2"), always_inline)) static inline bool holds_in(const char* line,
+                                                                            std::size_t i,
+                                                                            std::size_t k) {
+    constexpr std::size_t last_block = Size - block;
+    const std::size_t from = i < last_block ? i : last_block;
+    const std::size_t offset = i - from;
+    const __m256i here = load_32(line + from);
+    const __m256i keyword = load_32(List.framed(k) + block - offset);
+    const std::uint32_t wanted = List.length_mask(k) << offset;
+    const auto equal =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, keyword)));
+    return (equal & wanted) == wanted;
+  }
+
   // Every block of 32 anchor positions of a line of Size bytes; the last one is moved back so
   // that its anchors end with the line (its bits for the positions it shares with the block
   // before are the same).
@@ -512,7 +537,6 @@ class KeywordSearch {
     Found found;
     found.position.fill(no_position);
     found.keywords = 0;
-    const std::string_view whole(line, Size);
     for (std::size_t word = masks.size(); word-- > 0;) {
       for (std::uint64_t mask = masks[word]; mask != 0;) {
         const auto bit = static_cast<std::size_t>(63 - std::countl_zero(mask));
@@ -523,7 +547,7 @@ class KeywordSearch {
           const auto k = static_cast<std::size_t>(std::countr_zero(candidates));
           const std::size_t anchor = List.anchor(k);
           if (at < anchor || at - anchor + List.length(k) > Size) continue;
-          if (holds_at(whole, at - anchor, k)) {
+          if (holds_in<Size>(line, at - anchor, k)) {
             found.position[k] = at - anchor;
             found.keywords |= 1u << k;
           }

@@ -20,7 +20,14 @@ class ProgressText {
  public:
   std::string_view text_of(std::int64_t number) {
     if (length_ != 0 && number >= 1 && number_ > number && number_ - number == 1) {
-      count_down();
+      // Mostly only the last digit changes.
+      const std::size_t last = length_ - 2;
+      if (text_[last] != '0') {
+        --text_[last];
+        unchanged_front_ = last;
+      } else {
+        count_down();
+      }
     } else {
       convert(number);
     }
