@@ -60,6 +60,22 @@ constexpr KeywordList<search_count> activity_keywords(
 
 using ActivitySearch = KeywordSearch<activity_keywords>;
 
+// The counter that each keyword but the two transfers counts under.
+constexpr std::array<float CallerStatistics::*, keyword_count> counter_of = {
+    nullptr,  // downloaded: count_download_using
+    &CallerStatistics::download_aborts,
+    nullptr,  // uploaded: count_upload_using
+    &CallerStatistics::calls_switched_450,
+    &CallerStatistics::security_limit_changes,
+    &CallerStatistics::operator_pages,
+    &CallerStatistics::security_violations,
+    &CallerStatistics::users_locked_out,
+    &CallerStatistics::exits_to_dos,
+    &CallerStatistics::locked_out_attempts,
+    &CallerStatistics::password_failures,
+    &CallerStatistics::password_changes,
+};
+
 constexpr std::size_t absent = ActivitySearch::no_position;
 constexpr std::size_t protocol_marker_length = 6;  // "using "
 constexpr std::size_t name_start = 7;              // position 8
@@ -155,45 +171,16 @@ void classify_activity_line(std::string_view line, CallerStatistics& statistics,
   const auto& at = found.position;
   constexpr unsigned listed = (1u << keyword_count) - 1;
   const auto first = static_cast<std::size_t>(std::countr_zero(found.keywords & listed));
-  switch (first) {
-    case downloaded:
-      count_download_using(line, at[using_marker], statistics, table);
-      break;
-    case aborted:
-      statistics.download_aborts += 1;
-      break;
-    case uploaded:
-      count_upload_using(line, at[using_marker], statistics);
-      break;
-    case switched_450:
-      statistics.calls_switched_450 += 1;
-      break;
-    case temp_password:
-      statistics.security_limit_changes += 1;
-      break;
-    case operator_paged:
-      statistics.operator_pages += 1;
-      break;
-    case security_violation:
-      statistics.security_violations += 1;
-      break;
-    case automatic_lockout:
-      statistics.users_locked_out += 1;
-      break;
-    case exited_to_dos:
-      statistics.exits_to_dos += 1;
-      break;
-    case locked_out_attempt:
-      statistics.locked_out_attempts += 1;
-      break;
-    case password_failed:
-      statistics.password_failures += 1;
-      break;
-    case password_changed:
-      statistics.password_changes += 1;
-      break;
-    default:
-      break;  // no keyword: the line counts for nothing
+  if (first == downloaded) {
+    count_download_using(line, at[using_marker], statistics, table);
+  } else if (first == uploaded) {
+    count_upload_using(line, at[using_marker], statistics);
+  } else {
+    // Every other keyword adds one to its counter, a line without one to none: picked, not
+    // branched to, as lines of every kind follow each other.
+    float no_counter = 0;
+    float& counter = first < keyword_count ? statistics.*counter_of[first] : no_counter;
+    counter += 1;
   }
 }
 
