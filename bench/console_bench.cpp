@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "control/console.hpp"
+#include "scan/progress_text.hpp"
 
 namespace {
 
@@ -37,6 +38,22 @@ void BM_progress_number(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_progress_number);
+
+// The same as the scan prints it: the text counted down by ProgressText.
+void BM_progress_text(benchmark::State& state) {
+  CountingTerminal terminal;
+  lwt::Console console(terminal);
+  console.hide_key_line();
+  lwt::ProgressText progress;
+  std::int64_t record = 30000;
+  for (auto _ : state) {
+    console.move_cursor(25, 62);
+    console.print_text(progress.text_of(record));
+    console.present_at_bounded_rate();
+    record = record > 1 ? record - 1 : 30000;
+  }
+}
+BENCHMARK(BM_progress_text);
 
 void BM_print_text_scrolling(benchmark::State& state) {
   CountingTerminal terminal;

@@ -43,15 +43,6 @@ class CursorShown {
 
 Console::Console(Terminal& terminal) : terminal_(terminal) {}
 
-Cell Console::blank() const {
-  return Cell{' ', static_cast<std::uint8_t>(screen_.foreground),
-              static_cast<std::uint8_t>(screen_.background)};
-}
-
-int Console::bottom_row() const {
-  return screen_.key_line_shown ? Screen::rows - 1 : Screen::rows;
-}
-
 void Console::clear_screen() {
   const Cell cell = blank();
   for (int row = 1; row <= bottom_row(); ++row)
@@ -67,13 +58,6 @@ void Console::set_colours(std::optional<int> foreground, std::optional<int> back
   if (foreground) screen_.foreground = *foreground;
   if (background) screen_.background = *background;
   if (border) screen_.border = *border;
-}
-
-void Console::move_cursor(int row, int column) {
-  if (row < 1 || row > bottom_row() || column < 1 || column > Screen::columns)
-    raise_error(error_code::argument_out_of_range);
-  screen_.cursor_row = row;
-  screen_.cursor_column = column;
 }
 
 void Console::blank_key_line() {
@@ -142,21 +126,11 @@ void Console::erase_back() {
   screen_.at(screen_.cursor_row, screen_.cursor_column) = blank();
 }
 
-void Console::print_text(std::string_view text) {
+// A text that reaches column 80 or past it: it starts on the next row unless the cursor is in
+// column 1, and wraps and scrolls cell by cell.
+void Console::print_text_across_rows(std::string_view text) {
   const auto room = static_cast<std::size_t>(Screen::columns - screen_.cursor_column + 1);
   if (text.size() > room && screen_.cursor_column != 1) advance_row();
-  if (text.size() < room) {
-    // The whole text lands on this row before column 80 (the scan's record numbers, every
-    // report line): no wrapping to consider.
-    Cell cell = blank();
-    Cell* cells = &screen_.at(screen_.cursor_row, screen_.cursor_column);
-    for (const char c : text) {
-      cell.ch = static_cast<std::uint8_t>(c);
-      *cells++ = cell;
-    }
-    screen_.cursor_column += static_cast<int>(text.size());
-    return;
-  }
   for (const char c : text) put_byte(static_cast<std::uint8_t>(c));
 }
 
@@ -240,11 +214,7 @@ void Console::present() {
   last_present_ns_ = now_ns();
 }
 
-void Console::present_at_bounded_rate() {
-  if (present_countdown_ > 0) {
-    --present_countdown_;
-    return;
-  }
+void Console::present_if_due() {
   present_countdown_ = clock_check_every - 1;
   const std::uint64_t now = now_ns();
   if (now - last_present_ns_ >= present_interval_ns) {

@@ -474,18 +474,16 @@ std::uint64_t RecordFile::file_length() const {
   return length_;
 }
 
-std::string_view RecordFile::read_record(std::int64_t number) {
+std::string_view RecordFile::read_record_into_block(std::int64_t number) {
   if (number < 1 || number > highest_record_number) raise_error(error_code::bad_record_number);
-  if (number < block_first_ || number >= block_first_ + block_records_) {
-    // The scan reads downwards, so the block ends at the record asked for.
-    const std::int64_t first = std::max<std::int64_t>(1, number - block_record_count + 1);
-    const std::int64_t count = number - first + 1;
-    block_records_ = 0;
-    read_block(fd_, block_.data(), static_cast<std::size_t>(count) * record_length,
-               static_cast<std::uint64_t>(first - 1) * record_length);
-    block_first_ = first;
-    block_records_ = count;
-  }
+  // The scan reads downwards, so the block ends at the record asked for.
+  const std::int64_t first = std::max<std::int64_t>(1, number - block_record_count + 1);
+  const std::int64_t count = number - first + 1;
+  block_records_ = 0;
+  read_block(fd_, block_.data(), static_cast<std::size_t>(count) * record_length,
+             static_cast<std::uint64_t>(first - 1) * record_length);
+  block_first_ = first;
+  block_records_ = count;
   return {block_.data() + static_cast<std::size_t>(number - block_first_) * record_length,
           record_length};
 }

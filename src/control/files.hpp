@@ -58,7 +58,7 @@ class RecordFile;
 // console). KYBD: and CAS1: raise 68, as does a missing spooler for LPT1: to LPT3:. A name that
 // leads to the open file never_write (the CALLERS file) is refused before anything is emptied.
 std::unique_ptr<OutputDestination> open_output(const std::string& name,
-                                                const RecordFile* never_write = nullptr);
+                                               const RecordFile* never_write = nullptr);
 
 // Writes a whole sequential output file in one go through a temporary file in the same folder
 // renamed into place, so that a failure never leaves a partial file behind. The 0x1A of the
@@ -81,12 +81,23 @@ class RecordFile {
   std::uint64_t file_length() const;
   // The 64 bytes of record number (1 to file_length / 64); 0 or less raises 63. The view is
   // valid until the next read.
-  std::string_view read_record(std::int64_t number);
+  std::string_view read_record(std::int64_t number) {
+    // Inline: the scan reads every record of a block here; only the first one read from a
+    // block reaches the disk. A record in the block is a valid record number.
+    if (number >= block_first_ && number < block_first_ + block_records_) {
+      return {block_.data() + static_cast<std::size_t>(number - block_first_) * record_length,
+              record_length};
+    }
+    return read_record_into_block(number);
+  }
   void close();
   // Whether an open descriptor is this same file (device and inode).
   bool is_same_file(int fd) const;
 
  private:
+  // Checks the record number and reads the block that ends with it.
+  std::string_view read_record_into_block(std::int64_t number);
+
   int fd_ = -1;
   std::uint64_t length_ = 0;
   std::vector<char> block_;

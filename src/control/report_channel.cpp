@@ -12,14 +12,6 @@ void ReportChannel::open(const std::string& name, const RecordFile* never_write)
   open_ = true;
 }
 
-void ReportChannel::print_text(std::string_view text) {
-  if (destination_) {
-    destination_->write(text);
-  } else {
-    console_.print_text(text);
-  }
-}
-
 void ReportChannel::print_line_end() {
   if (destination_) {
     destination_->write("\r\n");

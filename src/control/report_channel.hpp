@@ -22,7 +22,14 @@ class ReportChannel {
   bool is_open() const { return open_; }
   bool on_screen() const { return open_ && !destination_; }
 
-  void print_text(std::string_view text);
+  // Inline: the scan prints a record number through here for every record.
+  void print_text(std::string_view text) {
+    if (destination_) {
+      destination_->write(text);
+    } else {
+      console_.print_text(text);
+    }
+  }
   void print_line_end();
   void print_number(float value);
   // Closes the channel; a sequential output file ends with one byte 0x1A.

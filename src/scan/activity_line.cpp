@@ -36,7 +36,11 @@ enum ActivityKeyword : std::size_t {
   search_count
 };
 
-constexpr KeywordSet<search_count, 9> activity_keywords(
+// Each keyword is found by three of its bytes, its anchor, and keywords with the same anchor
+// are found together: "Dow", "ted", ">> ", "ted", "wor", "Ope", "SV!", "ock", "ted", "ock",
+// "wor", "wor", "usi". Eight different anchors, bytes that file names, times and the other
+// lines' words rarely hold.
+constexpr KeywordList<search_count> activity_keywords(
     {
         "Downloaded",
         "Aborted",
@@ -52,10 +56,27 @@ constexpr KeywordSet<search_count, 9> activity_keywords(
         "Password changed to",
         "using ",
     },
-    // Tested by "Do", "Ab", ">>", "to", " p", "SV", "Lo", "Pa" and "us".
-    {0, 0, 0, 7, 4, 8, 0, 10, 7, 0, 0, 0, 0});
+    {0, 4, 0, 25, 9, 0, 0, 11, 3, 1, 4, 4, 0});
 
-constexpr std::size_t absent = decltype(activity_keywords)::no_position;
+using ActivitySearch = KeywordSearch<activity_keywords>;
+
+// The counter that each keyword but the two transfers counts under.
+constexpr std::array<float CallerStatistics::*, keyword_count> counter_of = {
+    nullptr,  // downloaded: count_download_using
+    &CallerStatistics::download_aborts,
+    nullptr,  // uploaded: count_upload_using
+    &CallerStatistics::calls_switched_450,
+    &CallerStatistics::security_limit_changes,
+    &CallerStatistics::operator_pages,
+    &CallerStatistics::security_violations,
+    &CallerStatistics::users_locked_out,
+    &CallerStatistics::exits_to_dos,
+    &CallerStatistics::locked_out_attempts,
+    &CallerStatistics::password_failures,
+    &CallerStatistics::password_changes,
+};
+
+constexpr std::size_t absent = ActivitySearch::no_position;
 constexpr std::size_t protocol_marker_length = 6;  // "using "
 constexpr std::size_t name_start = 7;              // position 8
 constexpr std::size_t name_length = 12;
@@ -131,7 +152,7 @@ void count_upload_using(std::string_view line, std::size_t using_at, CallerStati
 }
 
 std::size_t using_position(std::string_view line) {
-  return activity_keywords.first_positions(line).position[using_marker];
+  return ActivitySearch::first_positions(line).position[using_marker];
 }
 
 }  // namespace
@@ -146,49 +167,20 @@ void count_upload(std::string_view line, CallerStatistics& statistics) {
 
 void classify_activity_line(std::string_view line, CallerStatistics& statistics,
                             DownloadTable& table) {
-  const auto found = activity_keywords.first_positions(line);
+  const auto found = ActivitySearch::first_positions(line);
   const auto& at = found.position;
   constexpr unsigned listed = (1u << keyword_count) - 1;
   const auto first = static_cast<std::size_t>(std::countr_zero(found.keywords & listed));
-  switch (first) {
-    case downloaded:
-      count_download_using(line, at[using_marker], statistics, table);
-      break;
-    case aborted:
-      statistics.download_aborts += 1;
-      break;
-    case uploaded:
-      count_upload_using(line, at[using_marker], statistics);
-      break;
-    case switched_450:
-      statistics.calls_switched_450 += 1;
-      break;
-    case temp_password:
-      statistics.security_limit_changes += 1;
-      break;
-    case operator_paged:
-      statistics.operator_pages += 1;
-      break;
-    case security_violation:
-      statistics.security_violations += 1;
-      break;
-    case automatic_lockout:
-      statistics.users_locked_out += 1;
-      break;
-    case exited_to_dos:
-      statistics.exits_to_dos += 1;
-      break;
-    case locked_out_attempt:
-      statistics.locked_out_attempts += 1;
-      break;
-    case password_failed:
-      statistics.password_failures += 1;
-      break;
-    case password_changed:
-      statistics.password_changes += 1;
-      break;
-    default:
-      break;  // no keyword: the line counts for nothing
+  if (first == downloaded) {
+    count_download_using(line, at[using_marker], statistics, table);
+  } else if (first == uploaded) {
+    count_upload_using(line, at[using_marker], statistics);
+  } else {
+    // Every other keyword adds one to its counter, a line without one to none: picked, not
+    // branched to, as lines of every kind follow each other.
+    float no_counter = 0;
+    float& counter = first < keyword_count ? statistics.*counter_of[first] : no_counter;
+    counter += 1;
   }
 }
 

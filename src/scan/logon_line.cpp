@@ -23,21 +23,19 @@ enum LogonKeyword : std::size_t {
   keyword_count
 };
 
-constexpr KeywordSet<keyword_count, 4> logon_keywords(
-    {
-        "SYSOP on",
-        "LOGON DENIED",
-        "1200 BAUD",
-        "300 BAUD",
-        "8 DATA BITS",
-        "7 DATA BITS",
-        "N,8,1",
-        "E,7,1",
-        "on at",
-    },
-    // Tested by " B", " D", ",1" and "on": the speeds share their anchor, so do the data bits and
-    // the formats, and "SYSOP on" and "on at".
-    {6, 5, 4, 3, 1, 1, 3, 3, 0});
+constexpr KeywordList<keyword_count> logon_keywords({
+    "SYSOP on",
+    "LOGON DENIED",
+    "1200 BAUD",
+    "300 BAUD",
+    "8 DATA BITS",
+    "7 DATA BITS",
+    "N,8,1",
+    "E,7,1",
+    "on at",
+});
+
+using LogonSearch = KeywordSearch<logon_keywords>;
 
 constexpr std::size_t date_offset = 6;   // from the start of "on at"
 constexpr std::size_t time_offset = 16;  // from the start of "on at"
@@ -94,7 +92,7 @@ float decimal_value(std::string_view text) {
 // so that the mix of calls costs no mispredicted branches.)
 void count_speed_and_format(const std::array<std::size_t, keyword_count>& at,
                             CallerStatistics& statistics) {
-  constexpr auto absent = decltype(logon_keywords)::no_position;
+  constexpr auto absent = LogonSearch::no_position;
   const bool fast = at[baud_1200] != absent;
   const bool slow = !fast && at[baud_300] != absent;
   const bool bits_8 = at[data_bits_8] != absent;
@@ -163,8 +161,8 @@ void add_duration(std::string_view pair, CallerStatistics& statistics) {
 }  // namespace
 
 void parse_logon_pair(std::string_view pair, CallerStatistics& statistics) {
-  const auto at = logon_keywords.first_positions(pair).position;
-  constexpr auto absent = decltype(logon_keywords)::no_position;
+  const auto at = LogonSearch::first_positions(pair).position;
+  constexpr auto absent = LogonSearch::no_position;
 
   if (at[sysop_on] != absent) {
     // A remote sysop session is counted as such, not by speed or data format.

@@ -281,6 +281,33 @@ TEST_F(ConsoleTest, ProgressNumberOverwritesItsOldDigits) {
   EXPECT_TRUE(shows(screen(), 25, 62, " 999  "));
 }
 
+TEST_F(ConsoleTest, OverwritingBeforeTheCursorKeepsColoursAndCursor) {
+  console.set_colours(15, 1);
+  console.move_cursor(4, 62);
+  console.print_text(" 1235 ");
+  console.set_colours(3, 0);
+  console.overwrite_before_cursor("4 ");
+  EXPECT_TRUE(shows(screen(), 4, 62, " 1234 "));
+  EXPECT_TRUE(has_colours(screen(), 4, 62, 6, 15, 1));
+  EXPECT_TRUE(cursor_at(screen(), 4, 68));
+  // The same as printing the whole text there again.
+  Console whole(terminal);
+  whole.set_colours(15, 1);
+  whole.move_cursor(4, 62);
+  whole.print_text(" 1235 ");
+  whole.move_cursor(4, 62);
+  whole.print_text(" 1234 ");
+  EXPECT_EQ(whole.screen().row_bytes(4), screen().row_bytes(4));
+  console.overwrite_before_cursor("");
+  EXPECT_TRUE(cursor_at(screen(), 4, 68));
+  // Up to every cell before the cursor, never past the start of the row.
+  console.overwrite_before_cursor(std::string(67, 'x'));
+  EXPECT_TRUE(shows(screen(), 4, 1, std::string(67, 'x')));
+  EXPECT_EQ(error_of([&] { console.overwrite_before_cursor(std::string(68, 'y')); }),
+            error_code::argument_out_of_range);
+  EXPECT_TRUE(shows(screen(), 4, 1, std::string(67, 'x')));
+}
+
 TEST_F(ConsoleTest, PromptLineReturnsTheTypedItem) {
   terminal.type_line("  CALLERS  ");
   EXPECT_EQ(console.prompt_line("Enter the full name of your callers file"), "CALLERS");

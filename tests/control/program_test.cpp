@@ -25,7 +25,9 @@ std::string padded(std::string text, std::size_t length) {
 }
 
 // One activity record.
-std::string activity(const std::string& text) { return padded(text, 64); }
+std::string activity(const std::string& text) {
+  return padded(text, 64);
+}
 
 // One logon line as its two records, the call's duration at positions 121 to 128.
 // The text must run into the second record, as the board's lines do, so that the second record
@@ -68,7 +70,8 @@ TEST(ProgramErrors, ConfigurationProblemsEndWithTheGeneralMessage) {
   };
   const Case cases[] = {
       {"empty", "", lines({"Error  62  occured at line  20 ", "REC="})},
-      {"two items", "\"C\",\"CALLERS\"\r\n\x1a", lines({"Error  62  occured at line  20 ", "REC="})},
+      {"two items", "\"C\",\"CALLERS\"\r\n\x1a",
+       lines({"Error  62  occured at line  20 ", "REC="})},
       {"only an end byte", "\x1a", lines({"Error  62  occured at line  20 ", "REC="})},
       {"empty callers file name", "\"C\",\"\",\"LPT1:\"\r\n\x1a",
        lines({"Error  64  occured at line  200 ", "REC="})},
@@ -131,8 +134,11 @@ TEST(ProgramErrors, RecLineShowsTheLastRecordBytesAsHeld) {
   // the record handled last (the oldest logon pair) in the REC= line.
   TempDir dir;
   dir.write("CONFIG.LWT", config_line);
-  const std::string hostile = "A\x1b[2J\x07\x0d\x0a\x09\x80\xff on at 01-01-86, 10:00 AM from SOMEWHERE FAR, TX, 1200 BAUD";
-  const std::string log = logon(hostile) + logon("B on at 14-02-86, 11:00 AM from SOMEWHERE ELSE, TX, 1200 BAUD, N,8,1");
+  const std::string hostile =
+      "A\x1b[2J\x07\x0d\x0a\x09\x80\xff on at 01-01-86, 10:00 AM from SOMEWHERE FAR, TX, 1200 BAUD";
+  const std::string log =
+      logon(hostile) +
+      logon("B on at 14-02-86, 11:00 AM from SOMEWHERE ELSE, TX, 1200 BAUD, N,8,1");
   dir.write("CALLERS", log);
   ScriptedTerminal terminal;
   const Outcome outcome = run(terminal);
@@ -162,7 +168,8 @@ TEST(ProgramSession, OddLogsEndNormally) {
       {"only empty records", empty_record() + empty_record() + empty_record()},
       {"a logon half at record 1", padded("LATE PART", 64) + activity("   SV! x")},
       {"an incomplete last record", activity("   Exited to DOS") + "partial"},
-      {"one logon line", logon("JOE on at 01-02-86, 10:00 AM from SPRINGFIELD, IL, 1200 BAUD, N,8,1")},
+      {"one logon line",
+       logon("JOE on at 01-02-86, 10:00 AM from SPRINGFIELD, IL, 1200 BAUD, N,8,1")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,6 +256,45 @@ TEST_F(TitleFixture, ScanLeavesTheTitleScreenWithRecordOne) {
   EXPECT_TRUE(test::has_colours(screen, 25, 62, 3, 15, 0));
   EXPECT_EQ(test::trimmed_row(screen, 1), "");
   EXPECT_EQ(state.statistics.operator_pages, 1000.0f);
+}
+
+TEST_F(TitleFixture, ScanEndedByTheDownloadTableKeepsTheRecordAndNumberOfItsEnd) {
+  // Records 734 to 1234 name 501 different files: the scan, reading backwards, ends at 734.
+  std::string log;
+  for (int i = 1; i <= 733; ++i) log += activity("   Operator paged");
+  for (int i = 734; i <= 1234; ++i) {
+    log += activity("     B:F" + std::to_string(i) + ".ZIP Downloaded at 10:00 AM using X");
+  }
+  EXPECT_THROW(scan(log), DownloadTableOverflow);
+  EXPECT_EQ(state.current_line, log.substr(733 * 64, 64));
+  // " 734 " over " 999 " over " 1000 ": the blank " 1000 " left in column 67 stays.
+  EXPECT_TRUE(test::shows(console.screen(), 25, 62, " 734   "));
+  EXPECT_TRUE(test::has_colours(console.screen(), 25, 62, 6, 15, 0));
+  EXPECT_TRUE(test::cursor_at(console.screen(), 25, 67));
+  EXPECT_EQ(state.statistics.operator_pages, 0.0f);
+}
+
+TEST_F(TitleFixture, CurrentLineHoldsTheLastRecordOrPairHandled) {
+  const std::string pair =
+      logon("A on at 01-01-86, 10:00 AM from SOMEWHERE, TX, 1200 BAUD, N,8,1 and more");
+  struct Case {
+    const char* name;
+    std::string log;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"an activity line first", activity("   SV! here") + pair, activity("   SV! here")},
+      {"a logon pair first", pair + activity("   SV! here"), pair},
+      {"an empty record first", empty_record() + pair, empty_record()},
+  };
+  for (const Case& c : cases) {
+    state.current_line = "before";
+    scan(c.log);
+    EXPECT_EQ(state.current_line, c.last) << c.name;
+  }
+  state.current_line = "before";
+  scan("");
+  EXPECT_EQ(state.current_line, "before") << "no record read";
 }
 
 TEST_F(TitleFixture, LogsPastSixteenBitRecordNumbersAreReadWhole) {
