@@ -413,18 +413,18 @@ class KeywordSearch {
 
 #if defined(__SSE2__)
   static void window_masks_16(std::string_view line, std::size_t window, Masks& masks) {
-    constexpr std::size_t block = 16;
+    constexpr std::size_t sse_block = 16;
     for (std::size_t k = 0; k < Count; ++k) {
       const std::size_t last = List.length(k) - 1;
-      if (line.size() < block + last) {
+      if (line.size() < sse_block + last) {
         masks[k] = window_mask_bytes(line, window, k);
         continue;
       }
       const __m128i first = _mm_set1_epi8(first_byte(k));
       const __m128i second = _mm_set1_epi8(last_byte(k));
-      const std::size_t latest = line.size() - block - last;
+      const std::size_t latest = line.size() - sse_block - last;
       std::uint64_t mask = 0;
-      for (std::size_t offset = 0; offset < window_size; offset += block) {
+      for (std::size_t offset = 0; offset < window_size; offset += sse_block) {
         const std::size_t wanted = window + offset;
         if (wanted + last >= line.size()) break;
         const std::size_t start = wanted < latest ? wanted : latest;
