@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "../tools/callers_generator.hpp"
-#include "errors/error.hpp"
+#include "base/error.hpp"
 #include "scan/activity_line.hpp"
 #include "scan/download_table.hpp"
 #include "scan/logon_line.hpp"

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "control/console.hpp"
+#include "terminal/console.hpp"
 #include "scan/progress_text.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "report/number_format.hpp"
+#include "base/number_format.hpp"
 
 using lwt::bench::allocations;
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "control/files.hpp"
+#include "io/record_file.hpp"
 
 namespace {
 

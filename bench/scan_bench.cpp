@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "control/console.hpp"
+#include "terminal/console.hpp"
 #include "control/program_state.hpp"
-#include "control/scripted_terminal.hpp"
+#include "terminal/scripted_terminal.hpp"
 #include "scan/callers_scan.hpp"
 #include "tools/callers_generator.hpp"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "control/program.hpp"
-#include "control/scripted_terminal.hpp"
+#include "terminal/scripted_terminal.hpp"
 
 namespace {
 

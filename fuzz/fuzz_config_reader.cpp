@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "control/files.hpp"
-#include "control/items.hpp"
-#include "errors/error.hpp"
+#include "io/sequential_input.hpp"
+#include "io/items.hpp"
+#include "base/error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   lwt::SequentialInput input =

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "control/console.hpp"
-#include "control/items.hpp"
-#include "control/scripted_terminal.hpp"
+#include "terminal/console.hpp"
+#include "io/items.hpp"
+#include "terminal/scripted_terminal.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "control/cp437.hpp"
-#include "control/curses_terminal.hpp"
+#include "base/cp437.hpp"
+#include "terminal/curses_terminal.hpp"
 #include "control/program.hpp"
 
 namespace {

@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "control/files.hpp"
-#include "control/items.hpp"
+#include "io/sequential_input.hpp"
+#include "io/record_file.hpp"
+#include "io/items.hpp"
 #include "control/program_state.hpp"
 
 namespace lwt {

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "control/configuration.hpp"
-#include "control/files.hpp"
-#include "control/items.hpp"
+#include "io/record_file.hpp"
+#include "io/output.hpp"
+#include "io/items.hpp"
 #include "control/program.hpp"
 #include "control/program_state.hpp"
 

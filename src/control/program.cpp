@@ -3,9 +3,10 @@
 #include <string>
 
 #include "control/configuration.hpp"
-#include "control/console.hpp"
-#include "control/cp437.hpp"
+#include "terminal/console.hpp"
+#include "base/cp437.hpp"
 #include "control/first_run_dialogue.hpp"
+#include "io/sequential_input.hpp"
 #include "control/program_state.hpp"
 #include "errors/error_report.hpp"
 #include "report/pager.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "control/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 namespace lwt {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "control/configuration.hpp"
-#include "control/console.hpp"
-#include "control/files.hpp"
+#include "terminal/console.hpp"
+#include "io/record_file.hpp"
 #include "control/report_channel.hpp"
-#include "errors/error.hpp"
+#include "base/error.hpp"
 #include "scan/statistics.hpp"
 
 namespace lwt {

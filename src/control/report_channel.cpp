@@ -2,7 +2,9 @@
 
 #include <utility>
 
-#include "report/number_format.hpp"
+#include "io/posix_file.hpp"
+
+#include "base/number_format.hpp"
 
 namespace lwt {
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "control/console.hpp"
-#include "control/files.hpp"
+#include "terminal/console.hpp"
+#include "io/record_file.hpp"
+#include "io/output.hpp"
 
 namespace lwt {
 

@@ -5,7 +5,7 @@
 
 #include "control/program.hpp"
 #include "control/program_state.hpp"
-#include "report/number_format.hpp"
+#include "base/number_format.hpp"
 
 namespace lwt {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "control/program_state.hpp"
 #include "report/header_line.hpp"
-#include "report/number_format.hpp"
+#include "base/number_format.hpp"
 #include "report/report_text.hpp"
 
 namespace lwt {

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "control/program_state.hpp"
-#include "control/terminal.hpp"
-#include "report/box_drawing.hpp"
+#include "terminal/terminal.hpp"
+#include "terminal/box_drawing.hpp"
 #include "report/hardcopy.hpp"
-#include "report/number_format.hpp"
+#include "base/number_format.hpp"
 #include "report/report_text.hpp"
 
 namespace lwt {

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "control/program_state.hpp"
-#include "datetime/date_time.hpp"
-#include "errors/whole_number.hpp"
-#include "report/box_drawing.hpp"
+#include "base/date_time.hpp"
+#include "base/whole_number.hpp"
+#include "terminal/box_drawing.hpp"
 #include "report/header_line.hpp"
-#include "report/number_format.hpp"
+#include "base/number_format.hpp"
 
 namespace lwt {
 

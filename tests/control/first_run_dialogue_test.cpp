@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "control/program.hpp"
-#include "control/scripted_terminal.hpp"
+#include "terminal/scripted_terminal.hpp"
 #include "support/screen_helpers.hpp"
 #include "support/temp_dir.hpp"
 

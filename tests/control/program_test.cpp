@@ -9,7 +9,7 @@
 
 #include "control/configuration.hpp"
 #include "control/program_state.hpp"
-#include "control/scripted_terminal.hpp"
+#include "terminal/scripted_terminal.hpp"
 #include "scan/callers_scan.hpp"
 #include "support/screen_helpers.hpp"
 #include "support/temp_dir.hpp"

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "control/console.hpp"
-#include "control/files.hpp"
-#include "control/scripted_terminal.hpp"
-#include "errors/error.hpp"
+#include "terminal/console.hpp"
+#include "io/record_file.hpp"
+#include "terminal/scripted_terminal.hpp"
+#include "base/error.hpp"
 #include "support/error_raised.hpp"
 #include "support/temp_dir.hpp"
 

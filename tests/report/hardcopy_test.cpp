@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "control/terminal.hpp"
-#include "errors/error.hpp"
+#include "terminal/terminal.hpp"
+#include "base/error.hpp"
 #include "report/pager.hpp"
 #include "report/report_text.hpp"
 #include "report_fixture.hpp"

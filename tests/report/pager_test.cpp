@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/terminal.hpp"
+#include "terminal/terminal.hpp"
 #include "report/report_text.hpp"
 #include "report_fixture.hpp"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "control/configuration.hpp"
-#include "control/console.hpp"
+#include "terminal/console.hpp"
 #include "control/program_state.hpp"
-#include "control/screen.hpp"
-#include "control/scripted_terminal.hpp"
+#include "terminal/screen.hpp"
+#include "terminal/scripted_terminal.hpp"
 #include "report/report_text.hpp"
 #include "support/screen_helpers.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/error.hpp"
+#include "base/error.hpp"
 #include "report_fixture.hpp"
 #include "support/error_raised.hpp"
 #include "support/temp_dir.hpp"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "errors/error.hpp"
+#include "base/error.hpp"
 #include "scan/statistics.hpp"
 
 namespace lwt {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/error.hpp"
+#include "base/error.hpp"
 #include "scan/activity_line.hpp"
 #include "scan/logon_line.hpp"
 #include "scan/statistics.hpp"

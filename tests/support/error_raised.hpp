@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "errors/error.hpp"
+#include "base/error.hpp"
 
 namespace lwt::test {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "control/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace lwt::test {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/screen.hpp"
+#include "terminal/screen.hpp"
 
 namespace lwt::test {
 

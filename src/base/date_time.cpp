@@ -1,0 +1,90 @@
+#include "base/date_time.hpp"
+
+#include <array>
+#include <cmath>
+
+#include "base/error.hpp"
+#include "base/number_format.hpp"
+
+namespace lwt {
+
+namespace {
+
+// February is always 28 here; the leap day is added by itself.
+constexpr std::array<float, 12> month_lengths{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The two-character field of a logged date or time that starts at `position` (counted from 1),
+// read as a whole decimal number: leading blanks are skipped, a sign may stand in front, the
+// first character that cannot continue the number ends it, and no digits at all read as 0. A
+// field past the end of a short text is empty. No range is checked.
+float field_value(std::string_view text, std::size_t position) {
+  const std::string_view field =
+      position <= text.size() ? text.substr(position - 1, 2) : std::string_view{};
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
+  float value = 0;
+  while (i < field.size() && field[i] >= '0' && field[i] <= '9')
+    value = value * 10 + static_cast<float>(field[i++] - '0');
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+float day_number(std::string_view date) {
+  const float month = field_value(date, 1);
+  const float day = field_value(date, 4);
+  float year = field_value(date, 7);
+  if (month > 13) raise_error(error_code::list_past_end);
+  // The log's years are two digits; the board kept running past 1999, so 00 to 83 follow 99.
+  if (year >= 0 && year <= 83) year += 100;
+
+  float days = 365 * (year - 84);
+  days += std::floor((year - 81) / 4);  // the leap days of the years from 84 up to this one
+  for (int entry = 0; static_cast<float>(entry) < month - 1; ++entry) days += month_lengths[entry];
+  if (std::fmod(year, 4.0f) == 0 && month > 2) days += 1;
+  days += day;
+  return days;
+}
+
+float minute_of_day(std::string_view time) {
+  float hour = field_value(time, 1);
+  const float minute = field_value(time, 4);
+  // The marker is the text's last two characters (7-8 of a whole time; a time cut at the end of
+  // its logon line is shorter).
+  const std::string_view marker = time.size() >= 2 ? time.substr(time.size() - 2) : time;
+  if (hour == 12) {
+    // 12 AM is the hour after midnight; 12 PM, and 12 without a marker, is noon.
+    if (marker == "AM") hour = 0;
+  } else if (marker == "PM") {
+    hour += 12;
+  }
+  return hour * 60 + minute;
+}
+
+ElapsedTime compute_elapsed(std::string_view first_logon_date, std::string_view last_logon_date,
+                            std::string_view first_logon_time, std::string_view last_logon_time) {
+  const float first_day = day_number(first_logon_date);
+  const float last_day = day_number(last_logon_date);
+  ElapsedTime elapsed;
+  elapsed.minutes = (last_day - first_day) * 1440 - minute_of_day(first_logon_time) +
+                    minute_of_day(last_logon_time);
+  elapsed.hours = std::floor(elapsed.minutes / 60);
+  elapsed.minute_part = elapsed.minutes - elapsed.hours * 60;
+  return elapsed;
+}
+
+std::string duration_text(float hours, float minutes, float seconds) {
+  // Plain digits: the sign position is dropped, a minus sign with it.
+  const auto plain = [](float value) { return number_text(value).substr(1); };
+  std::string hours_text = plain(hours);
+  if (hours_text.size() < 3) hours_text.insert(0, 3 - hours_text.size(), ' ');
+  std::string minutes_text = plain(minutes);
+  if (minutes_text.size() < 2) minutes_text.insert(0, 1, '0');
+  std::string seconds_text = plain(seconds);
+  if (seconds_text.size() < 2) seconds_text.insert(0, 1, '0');
+  return hours_text + ":" + minutes_text + ":" + seconds_text;
+}
+
+}  // namespace lwt

@@ -1,0 +1,261 @@
+#include "base/number_format.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "base/error.hpp"
+#include "base/whole_number.hpp"
+
+namespace lwt {
+
+namespace {
+
+// "00" to "99", two digits at a time for the short way of whole numbers.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The exact decimal value of a finite, positive single-precision number: its digits times ten to
+// `exponent`. A float is a whole number of at most 24 bits times a power of two; its decimal
+// expansion ends after at most 150 places behind the point and has at most 39 places in front,
+// so a fixed array holds it.
+class ExactDecimal {
+ public:
+  explicit ExactDecimal(float magnitude) {
+    int binary_exponent = 0;
+    const float fraction = std::frexp(magnitude, &binary_exponent);
+    auto mantissa = static_cast<std::uint32_t>(std::ldexp(fraction, 24));
+    binary_exponent -= 24;
+    while ((mantissa & 1u) == 0 && binary_exponent < 0) {
+      mantissa >>= 1;
+      ++binary_exponent;
+    }
+    while (mantissa != 0) {
+      digit_[count_++] = static_cast<std::uint8_t>(mantissa % 10);
+      mantissa /= 10;
+    }
+    // m × 2^e with e > 0 is m doubled e times; with e < 0 it is m × 5^-e, shifted -e places.
+    if (binary_exponent > 0) {
+      for (int k = 0; k < binary_exponent; ++k) multiply(2);
+    } else {
+      for (int k = 0; k < -binary_exponent; ++k) multiply(5);
+      exponent_ = binary_exponent;
+    }
+  }
+
+  // The decimal exponent of the first digit.
+  int leading_exponent() const { return exponent_ + count_ - 1; }
+
+  // The digit `index` places after the first one (0 is the first digit); 0 past the last.
+  int digit(int index) const {
+    const int position = count_ - 1 - index;
+    return position >= 0 ? digit_[position] : 0;
+  }
+
+ private:
+  void multiply(int factor) {
+    int carry = 0;
+    for (int i = 0; i < count_; ++i) {
+      const int product = digit_[i] * factor + carry;
+      digit_[i] = static_cast<std::uint8_t>(product % 10);
+      carry = product / 10;
+    }
+    if (carry != 0) digit_[count_++] = static_cast<std::uint8_t>(carry);
+  }
+
+  std::array<std::uint8_t, 160> digit_{};  // least significant first
+  int count_ = 0;
+  int exponent_ = 0;
+};
+
+// A value cut to a number of significant digits, the first of them at decimal exponent
+// `leading_exponent`.
+struct SignificantDigits {
+  std::string digits;
+  int leading_exponent = 0;
+};
+
+// Rounds a positive magnitude to `significant` digits; a discarded part of one half or more
+// rounds the magnitude up (the first discarded digit decides, as the value is exact).
+SignificantDigits round_to_significant(float magnitude, int significant) {
+  const ExactDecimal exact(magnitude);
+  SignificantDigits result;
+  result.leading_exponent = exact.leading_exponent();
+  for (int i = 0; i < significant; ++i) result.digits += static_cast<char>('0' + exact.digit(i));
+  if (exact.digit(significant) >= 5) {
+    std::size_t i = result.digits.size();
+    while (i > 0 && result.digits[i - 1] == '9') result.digits[--i] = '0';
+    if (i > 0) {
+      ++result.digits[i - 1];
+    } else {
+      // 9.99.. carried into a new first digit: one place more to the left.
+      result.digits[0] = '1';
+      ++result.leading_exponent;
+    }
+  }
+  return result;
+}
+
+// Values whose texts the program never meets still need a defined outcome: a value that is not
+// a finite number is an overflow, as the arithmetic producing it would have been.
+void require_finite(float value) {
+  if (!std::isfinite(value)) raise_error(error_code::overflow);
+}
+
+// number_text of a whole number below 10,000,000: the sign position and at most seven digits,
+// written straight into the string's own small buffer, so nothing is allocated.
+std::string whole_number_text(std::uint32_t whole, bool negative) {
+  // The sign position, the first digit and one more for each power of ten reached.
+  const std::size_t length = 2 + (whole >= 10) + (whole >= 100) + (whole >= 1000) +
+                             (whole >= 10000) + (whole >= 100000) + (whole >= 1000000);
+  std::string text(length, negative ? '-' : ' ');
+  char* position = text.data() + length;
+  std::uint32_t rest = whole;
+  while (rest >= 100) {
+    const std::uint32_t pair = rest % 100;
+    rest /= 100;
+    *--position = digit_pairs[2 * pair + 1];
+    *--position = digit_pairs[2 * pair];
+  }
+  if (rest >= 10) {
+    *--position = digit_pairs[2 * rest + 1];
+    *--position = digit_pairs[2 * rest];
+  } else {
+    *--position = static_cast<char>('0' + rest);
+  }
+  return text;
+}
+
+// number_text for every value that is not a whole number below 10,000,000; kept out of line so
+// that the short way stays short.
+[[gnu::noinline]] std::string general_number_text(float value) {
+  require_finite(value);
+  std::string text(1, value < 0 ? '-' : ' ');
+  const float magnitude = std::fabs(value);
+  if (magnitude == 0) return text + '0';
+
+  SignificantDigits rounded = round_to_significant(magnitude, 7);
+  while (rounded.digits.size() > 1 && rounded.digits.back() == '0') rounded.digits.pop_back();
+  const int count = static_cast<int>(rounded.digits.size());
+  const int leading = rounded.leading_exponent;
+  const int last = leading - (count - 1);  // decimal exponent of the last digit
+  const auto digit_at = [&](int exponent) {
+    const int index = leading - exponent;
+    return index >= 0 && index < count ? rounded.digits[static_cast<std::size_t>(index)] : '0';
+  };
+
+  if (leading <= 6 && last >= -7) {
+    for (int exponent = leading; exponent >= 0; --exponent) text += digit_at(exponent);
+    if (last < 0) {
+      text += '.';
+      for (int exponent = -1; exponent >= last; --exponent) text += digit_at(exponent);
+    }
+    return text;
+  }
+
+  text += rounded.digits[0];
+  if (count > 1) {
+    text += '.';
+    text.append(rounded.digits, 1);
+  }
+  text += leading < 0 ? "E-" : "E+";
+  const int shown = std::abs(leading);
+  if (shown < 10) text += '0';
+  text += std::to_string(shown);
+  return text;
+}
+
+// The digits of a whole, non-negative magnitude; empty for zero.
+std::string whole_digits(float magnitude) {
+  if (magnitude == 0) return {};
+  const ExactDecimal exact(magnitude);
+  std::string digits;
+  for (int i = 0; i <= exact.leading_exponent(); ++i)
+    digits += static_cast<char>('0' + exact.digit(i));
+  return digits;
+}
+
+// Digits with a comma between every group of three, counted from the right.
+std::string grouped(const std::string& digits) {
+  std::string text;
+  const std::size_t n = digits.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+// The exponent form of a field too narrow by five or more: a sign position, the value rounded
+// to `significant` digits as a whole number, and the exponent that scales it back.
+std::string exponent_field(float rounded_value, bool negative, int significant) {
+  std::string text(1, negative ? '-' : ' ');
+  const SignificantDigits cut = round_to_significant(std::fabs(rounded_value), significant);
+  text += cut.digits;
+  const int exponent = cut.leading_exponent - (significant - 1);
+  text += exponent < 0 ? "E-" : "E+";
+  const int shown = std::abs(exponent);
+  if (shown < 10) text += '0';
+  text += std::to_string(shown);
+  return text;
+}
+
+}  // namespace
+
+std::string number_text(float value) {
+  // The scan shows every record number through here: whole numbers take the short way.
+  const float magnitude = std::fabs(value);
+  if (magnitude < 1e7f) {
+    const auto whole = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<float>(whole) == magnitude) return whole_number_text(whole, value < 0);
+  }
+  return general_number_text(value);
+}
+
+std::string apply_template(std::string_view numeric_template, float value) {
+  const std::size_t field_start = numeric_template.find('#');
+  // Every template of the program holds a field; one without is a wrong argument.
+  if (field_start == std::string_view::npos) raise_error(error_code::argument_out_of_range);
+  std::size_t field_end = field_start;
+  bool grouping = false;
+  while (field_end < numeric_template.size() &&
+         (numeric_template[field_end] == '#' || numeric_template[field_end] == ',')) {
+    grouping = grouping || numeric_template[field_end] == ',';
+    ++field_end;
+  }
+  const int width = static_cast<int>(field_end - field_start);
+
+  require_finite(value);
+  const float rounded = round_half_away(value);
+  const bool negative = value < 0;  // also when it rounds to zero
+  const std::string digits = whole_digits(std::fabs(rounded));
+  const int n = static_cast<int>(digits.size());
+  const int needed = n + (grouping && n > 3 ? (n - 1) / 3 : 0) + (negative ? 1 : 0);
+
+  std::string text(numeric_template.substr(0, field_start));
+  const std::string shown = grouping ? grouped(digits) : digits;
+  if (needed <= width) {
+    const bool zero_digit = n == 0 && needed < width;
+    text.append(static_cast<std::size_t>(width - needed - (zero_digit ? 1 : 0)), ' ');
+    if (negative) text += '-';
+    text += zero_digit ? std::string("0") : shown;
+  } else if (needed - width <= 4) {
+    text += '%';
+    if (negative) text += '-';
+    text += shown;
+  } else {
+    text += '%';
+    // A one-position field would leave no digit at all; it keeps one.
+    text += exponent_field(rounded, negative, width > 1 ? width - 1 : 1);
+  }
+  text += numeric_template.substr(field_end);
+  return text;
+}
+
+}  // namespace lwt

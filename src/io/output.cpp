@@ -1,0 +1,242 @@
+#include "io/output.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/os_errors.hpp"
+#include "io/posix_file.hpp"
+#include "io/record_file.hpp"
+
+namespace lwt {
+
+namespace {
+
+// The byte that ends a sequential output file when it is closed.
+constexpr std::string_view end_of_file_byte = "\x1A";
+
+// A file or serial port: every write goes out at once.
+class DescriptorOutput : public OutputDestination {
+ public:
+  DescriptorOutput(UniqueFd fd, bool ends_with_end_of_file_byte)
+      : fd_(std::move(fd)), ends_with_end_of_file_byte_(ends_with_end_of_file_byte) {}
+
+  void write(std::string_view bytes) override { write_all(fd_.get(), bytes); }
+
+  void close() override {
+    if (fd_.get() < 0) return;
+    UniqueFd fd = std::move(fd_);
+    if (ends_with_end_of_file_byte_) write_all(fd.get(), end_of_file_byte);
+    close_checked(fd);
+  }
+
+ private:
+  UniqueFd fd_;
+  bool ends_with_end_of_file_byte_;
+};
+
+// A printer: the text goes down a pipe into the system's print spooler, which prints it when
+// its input ends.
+class SpoolerOutput : public OutputDestination {
+ public:
+  SpoolerOutput(pid_t pid, UniqueFd pipe) : pid_(pid), pipe_(std::move(pipe)) {}
+  SpoolerOutput(const SpoolerOutput&) = delete;
+  SpoolerOutput& operator=(const SpoolerOutput&) = delete;
+  ~SpoolerOutput() override {
+    pipe_.reset();
+    if (pid_ > 0) wait_for_spooler();
+  }
+
+  void write(std::string_view bytes) override { write_all(pipe_.get(), bytes); }
+
+  void close() override {
+    if (pid_ <= 0) return;
+    pipe_.reset();
+    const int status = wait_for_spooler();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) raise_error(error_code::device_fault);
+  }
+
+ private:
+  // The spooler's exit status. Should it have been reaped elsewhere, nothing says it failed.
+  int wait_for_spooler() {
+    const pid_t pid = std::exchange(pid_, -1);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) return 0;
+    }
+    return status;
+  }
+
+  pid_t pid_;
+  UniqueFd pipe_;
+};
+
+class SpawnActions {
+ public:
+  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+void check_spawn_set_up(int result) {
+  if (result != 0) raise_errno(result);
+}
+
+// Starts the print spooler "lp" (no shell in between) reading from a pipe. The environment
+// variable LOGWATCHTALLY_LPTn may name the printer; without it the spooler's default printer
+// prints.
+std::unique_ptr<OutputDestination> open_spooler(int printer_number) {
+  const std::string variable = "LOGWATCHTALLY_LPT" + std::to_string(printer_number);
+  const char* printer = std::getenv(variable.c_str());
+  std::string program = "lp";
+  std::string destination_option = "-d";
+  std::string printer_name = printer != nullptr ? printer : "";
+  std::vector<char*> arguments{program.data()};
+  if (!printer_name.empty()) {
+    arguments.push_back(destination_option.data());
+    arguments.push_back(printer_name.data());
+  }
+  arguments.push_back(nullptr);
+
+  int pipe_ends[2];
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) raise_last_errno();
+  UniqueFd read_end(pipe_ends[0]);
+  UniqueFd write_end(pipe_ends[1]);
+
+  // The spooler reads the pipe; what it says goes nowhere, so it cannot write on the screen.
+  SpawnActions actions;
+  check_spawn_set_up(posix_spawn_file_actions_adddup2(actions.get(), read_end.get(), STDIN_FILENO));
+  check_spawn_set_up(
+      posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0));
+  check_spawn_set_up(posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO));
+#ifdef __GLIBC_PREREQ
+#if __GLIBC_PREREQ(2, 34)
+  check_spawn_set_up(posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1));
+#endif
+#endif
+
+  // The program blocks and ignores signals of its own; the spooler starts with none of that.
+  SpawnAttributes attributes;
+  sigset_t no_signals;
+  sigset_t all_signals;
+  sigemptyset(&no_signals);
+  sigfillset(&all_signals);
+  check_spawn_set_up(posix_spawnattr_setsigmask(attributes.get(), &no_signals));
+  check_spawn_set_up(posix_spawnattr_setsigdefault(attributes.get(), &all_signals));
+  check_spawn_set_up(
+      posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+
+  pid_t pid = -1;
+  const int result = posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(),
+                                  arguments.data(), environ);
+  if (result == ENOENT) raise_error(error_code::device_unavailable);
+  if (result != 0) raise_errno(result);
+  read_end.reset();
+  return std::make_unique<SpoolerOutput>(pid, std::move(write_end));
+}
+
+// A serial port, opened without waiting for a carrier and then written to with waiting.
+std::unique_ptr<OutputDestination> open_serial_port(const char* path) {
+  UniqueFd fd(::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) raise_error(error_code::device_unavailable);
+  clear_non_blocking(fd.get());
+  return std::make_unique<DescriptorOutput>(std::move(fd), false);
+}
+
+// A sequential output file: created, or emptied once it is known not to be the file that
+// must never be written.
+std::unique_ptr<OutputDestination> open_output_file(const std::string& name,
+                                                    const RecordFile* never_write) {
+  check_file_name(name);
+  UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.get() < 0) raise_last_errno();
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) raise_last_errno();
+  if (S_ISDIR(status.st_mode)) raise_error(error_code::path_file_access_error);
+  if (never_write != nullptr && never_write->is_same_file(fd.get())) {
+    raise_error(error_code::disk_write_protected);
+  }
+  if (S_ISREG(status.st_mode) && ::ftruncate(fd.get(), 0) != 0) raise_last_errno();
+  return std::make_unique<DescriptorOutput>(std::move(fd), true);
+}
+
+mode_t current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+std::unique_ptr<OutputDestination> open_output(const std::string& name,
+                                               const RecordFile* never_write) {
+  switch (device_named(name)) {
+    case Device::none:
+      return open_output_file(name, never_write);
+    case Device::screen:  // the report channel prints it on the console
+    case Device::keyboard:
+    case Device::cassette:
+      raise_error(error_code::device_unavailable);
+    case Device::com1:
+      return open_serial_port("/dev/ttyS0");
+    case Device::com2:
+      return open_serial_port("/dev/ttyS1");
+    case Device::lpt1:
+      return open_spooler(1);
+    case Device::lpt2:
+      return open_spooler(2);
+    case Device::lpt3:
+      return open_spooler(3);
+  }
+  raise_error(error_code::bad_file_name);
+}
+
+void write_file_in_place(const std::string& name, std::string_view bytes) {
+  check_plain_file_name(name);
+  std::string temporary = name + ".XXXXXX";
+  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (fd.get() < 0) raise_last_errno();
+  try {
+    // The file gets the permissions of any file the program creates, not mkstemp's 0600.
+    if (::fchmod(fd.get(), 0666 & ~current_umask()) != 0) raise_last_errno();
+    write_all(fd.get(), bytes);
+    write_all(fd.get(), end_of_file_byte);
+    if (::fsync(fd.get()) != 0) raise_last_errno();
+    close_checked(fd);
+    if (::rename(temporary.c_str(), name.c_str()) != 0) raise_last_errno();
+  } catch (...) {
+    fd.reset();
+    ::unlink(temporary.c_str());
+    throw;
+  }
+}
+
+}  // namespace lwt

@@ -1,0 +1,37 @@
+#pragma once
+// The CALLERS file on disk: read-only records of 64 bytes, numbered from 1, read through a
+// backward block buffer, so memory stays the same whatever the file's size. Never written or
+// created.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io/record_source.hpp"
+
+namespace lwt {
+
+class RecordFile final : public RecordSource {
+ public:
+  RecordFile() = default;
+  ~RecordFile() override;
+
+  // Opens a regular file for reading. Missing: 53; a directory or another kind of file: 75.
+  void open(const std::string& name);
+  bool is_open() const { return fd_ >= 0; }
+  // The length in bytes as the file was opened: a log that grows or shrinks while it is read
+  // keeps the records it had (a record gone reads as NUL bytes).
+  std::uint64_t file_length() const { return byte_length(); }
+  void close();
+  // Whether an open descriptor is this same file (device and inode).
+  bool is_same_file(int fd) const;
+
+ private:
+  // Checks the record number and reads the block that ends with it.
+  void load_block(std::int64_t number) override;
+
+  int fd_ = -1;
+  std::vector<char> block_;
+};
+
+}  // namespace lwt
