@@ -19,7 +19,7 @@ namespace {
 
 void note_error(ProgramState& state, const ProgramError& error) {
   state.error_number = error.number();
-  state.error_step = step_number(state.step);
+  state.error_step = step_number(state.trace.step);
 }
 
 // Steps 0 to 150, under start_up_trap: a missing CONFIG.LWT (error 53) runs the first-run
@@ -42,7 +42,7 @@ void start_up(ProgramState& state) {
       // A missing file at step 20 is CONFIG.LWT. The dialogue's own failures, writing the new
       // file at step 115 included, end the program with their message.
       const bool configuration_missing = error.number() == error_code::file_not_found &&
-                                         state.step == Step::read_configuration;
+                                         state.trace.step == Step::read_configuration;
       if (!configuration_missing) error_report(state);
       state.set_step(Step::start_up_trap);
       run_dialogue = true;

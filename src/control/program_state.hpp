@@ -11,6 +11,7 @@
 #include "control/report_channel.hpp"
 #include "base/error.hpp"
 #include "scan/statistics.hpp"
+#include "tally/trace.hpp"
 
 namespace lwt {
 
@@ -50,11 +51,10 @@ struct ProgramState {
   ReportTotals totals;
   PagerState pager;
   RecordFile callers_file;
-  std::string current_line;  // the record or logon pair handled last
   bool hardcopy_flag = false;
 
-  // The step in force: set where each step's work begins; the traps read it.
-  Step step = Step::open_console;
+  // The step in force and the record or logon pair handled last; the traps read them.
+  Trace trace;
   // The most recent error and its step, as the traps received them.
   int error_number = 0;
   int error_step = 0;
@@ -62,7 +62,7 @@ struct ProgramState {
   // What error_report wrote, line by line, to be written again once the terminal is restored.
   std::vector<std::string> error_lines;
 
-  void set_step(Step s) { step = s; }
+  void set_step(Step s) { trace.set_step(s); }
 };
 
 }  // namespace lwt

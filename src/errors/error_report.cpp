@@ -57,7 +57,7 @@ void write_message(ProgramState& state) {
   state.error_lines.push_back("Error " + number_text(static_cast<float>(state.error_number)) +
                               "  occured at line " +
                               number_text(static_cast<float>(state.error_step)) + " ");
-  console_line(state, "REC=", state.current_line);
+  console_line(state, "REC=", state.trace.current_line);
 }
 
 }  // namespace

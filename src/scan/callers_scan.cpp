@@ -94,7 +94,7 @@ void scan_callers_file(ProgramState& state) {
   std::int64_t record_number = record_count;
   state.console.set_colours(state.colours.progress_colour, state.colours.title_background);
 
-  HeldLine current_line(state.current_line);
+  HeldLine current_line(state.trace.current_line);
   ProgressText progress;
   for (;;) {
     state.set_step(Step::scan_end_test);

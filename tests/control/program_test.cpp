@@ -266,7 +266,7 @@ TEST_F(TitleFixture, ScanEndedByTheDownloadTableKeepsTheRecordAndNumberOfItsEnd)
     log += activity("     B:F" + std::to_string(i) + ".ZIP Downloaded at 10:00 AM using X");
   }
   EXPECT_THROW(scan(log), DownloadTableOverflow);
-  EXPECT_EQ(state.current_line, log.substr(733 * 64, 64));
+  EXPECT_EQ(state.trace.current_line, log.substr(733 * 64, 64));
   // " 734 " over " 999 " over " 1000 ": the blank " 1000 " left in column 67 stays.
   EXPECT_TRUE(test::shows(console.screen(), 25, 62, " 734   "));
   EXPECT_TRUE(test::has_colours(console.screen(), 25, 62, 6, 15, 0));
@@ -288,13 +288,13 @@ TEST_F(TitleFixture, CurrentLineHoldsTheLastRecordOrPairHandled) {
       {"an empty record first", empty_record() + pair, empty_record()},
   };
   for (const Case& c : cases) {
-    state.current_line = "before";
+    state.trace.current_line = "before";
     scan(c.log);
-    EXPECT_EQ(state.current_line, c.last) << c.name;
+    EXPECT_EQ(state.trace.current_line, c.last) << c.name;
   }
-  state.current_line = "before";
+  state.trace.current_line = "before";
   scan("");
-  EXPECT_EQ(state.current_line, "before") << "no record read";
+  EXPECT_EQ(state.trace.current_line, "before") << "no record read";
 }
 
 TEST_F(TitleFixture, LogsPastSixteenBitRecordNumbersAreReadWhole) {

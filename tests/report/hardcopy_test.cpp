@@ -61,7 +61,7 @@ TEST(Hardcopy, ReportTextFillAndDownloadListPages) {
     fixture.fill_downloads(c.entries);
     run_to_the_question(fixture, "Y");
     EXPECT_TRUE(fixture.state.hardcopy_flag);
-    EXPECT_EQ(fixture.state.step, Step::output_end);
+    EXPECT_EQ(fixture.state.trace.step, Step::output_end);
     fixture.state.report_channel.close();  // as finish_program closes all files
 
     const std::string bytes = dir.read("HARDCOPY.TXT");
@@ -108,7 +108,7 @@ TEST(Hardcopy, OnlyYOrLowerCaseYWritesAnything) {
     run_to_the_question(fixture, c.answer);
     fixture.state.report_channel.close();
     EXPECT_EQ(fixture.state.hardcopy_flag, c.written);
-    EXPECT_EQ(fixture.state.step, Step::output_end);
+    EXPECT_EQ(fixture.state.trace.step, Step::output_end);
     const std::string bytes = dir.read("HARDCOPY.TXT");
     if (c.written) {
       EXPECT_EQ(bytes.substr(0, header_line.size()), header_line);
@@ -181,7 +181,7 @@ TEST(Hardcopy, TheCallersFileIsNeverTheDestination) {
     fixture.fill_downloads(3);
     EXPECT_NE(test::error_raised_by([&] { run_to_the_question(fixture, "Y"); }), 0)
         << "the CALLERS file was opened for output";
-    EXPECT_EQ(fixture.state.step, Step::hardcopy_open);
+    EXPECT_EQ(fixture.state.trace.step, Step::hardcopy_open);
     EXPECT_EQ(dir.read("CALLERS"), log);
   }
 }
@@ -192,7 +192,7 @@ TEST(Hardcopy, ADestinationThatCannotBeOpenedFailsInTheOpeningStep) {
   fixture.state.config.hardcopy_spec = "NO_SUCH_FOLDER/HARDCOPY.TXT";
   fixture.fill_downloads(3);
   EXPECT_NE(test::error_raised_by([&] { run_to_the_question(fixture, "Y"); }), 0);
-  EXPECT_EQ(fixture.state.step, Step::hardcopy_open);
+  EXPECT_EQ(fixture.state.trace.step, Step::hardcopy_open);
   EXPECT_FALSE(fixture.state.report_channel.is_open());
 }
 
@@ -202,7 +202,7 @@ TEST(Hardcopy, AFullDiskFailsAtTheHeaderLine) {
   fixture.fill_downloads(3);
   EXPECT_EQ(test::error_raised_by([&] { run_to_the_question(fixture, "Y"); }),
             error_code::disk_full);
-  EXPECT_EQ(fixture.state.step, Step::report_header);
+  EXPECT_EQ(fixture.state.trace.step, Step::report_header);
 }
 
 // Files may not grow past a limit while it is set; a write beyond it fails (and does not raise
@@ -268,7 +268,7 @@ TEST(Hardcopy, AFailingWriteKeepsWhatWasWrittenAndNamesItsStep) {
     {
       FileSizeLimit file_size_limit(limit);
       EXPECT_NE(test::error_raised_by([&] { run_to_the_question(fixture, "Y"); }), 0);
-      EXPECT_EQ(fixture.state.step, c.step);
+      EXPECT_EQ(fixture.state.trace.step, c.step);
       kept = dir.read("HARDCOPY.TXT");
     }
     EXPECT_EQ(kept, whole.substr(0, limit));

@@ -137,7 +137,7 @@ TEST(ComputeTotals, ConnectTimeElapsedTimeAndPercentage) {
     state.set_step(Step::report_totals);
 
     compute_totals(state);
-    EXPECT_EQ(state.step, Step::report_totals);
+    EXPECT_EQ(state.trace.step, Step::report_totals);
     EXPECT_EQ(state.totals.utilisation_text, c.utilisation_text);
     EXPECT_EQ(state.totals.elapsed_text, c.elapsed_text);
     EXPECT_EQ(state.totals.elapsed_minutes, c.elapsed_minutes);
@@ -174,7 +174,7 @@ TEST(ComputeTotals, AMonthAboveThirteenFailsInTheElapsedTimeStep) {
   fixture.state.set_step(Step::report_totals);
   EXPECT_EQ(test::error_raised_by([&] { compute_totals(fixture.state); }),
             error_code::list_past_end);
-  EXPECT_EQ(fixture.state.step, Step::compute_elapsed);
+  EXPECT_EQ(fixture.state.trace.step, Step::compute_elapsed);
 }
 
 class ReportScreen : public ::testing::TestWithParam<bool> {};
