@@ -27,10 +27,10 @@
 
 #include "../tools/callers_generator.hpp"
 #include "base/error.hpp"
-#include "scan/activity_line.hpp"
-#include "scan/download_table.hpp"
-#include "scan/logon_line.hpp"
-#include "scan/statistics.hpp"
+#include "tally/activity_line.hpp"
+#include "tally/download_table.hpp"
+#include "tally/logon_line.hpp"
+#include "tally/statistics.hpp"
 
 extern char** environ;
 

@@ -40,12 +40,12 @@ void scan_whole_log(benchmark::State& state) {
     lwt::Console console(terminal);
     lwt::ProgramState program(console);
     console.hide_key_line();
-    program.statistics.last_logon_date = " ";
+    program.tally.statistics.last_logon_date = " ";
     program.report_channel.open("SCRN:");
     program.callers_file.open(path.string());
     state.ResumeTiming();
     lwt::scan_callers_file(program);
-    benchmark::DoNotOptimize(program.statistics.files_downloaded);
+    benchmark::DoNotOptimize(program.tally.statistics.files_downloaded);
   }
   state.SetBytesProcessed(state.iterations() * records * 64);
   std::filesystem::remove(path);

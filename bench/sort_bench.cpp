@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "report/sort.hpp"
+#include "tally/download_order.hpp"
 
 using lwt::bench::allocations;
 

@@ -218,7 +218,16 @@ std::string number_text(float value) {
   return general_number_text(value);
 }
 
-std::string apply_template(std::string_view numeric_template, float value) {
+namespace {
+
+struct TemplateField {
+  std::size_t start;  // position of the first "#"
+  std::size_t end;    // position after the field
+  int width;
+  bool grouping;
+};
+
+TemplateField field_of(std::string_view numeric_template) {
   const std::size_t field_start = numeric_template.find('#');
   // Every template of the program holds a field; one without is a wrong argument.
   if (field_start == std::string_view::npos) raise_error(error_code::argument_out_of_range);
@@ -229,17 +238,21 @@ std::string apply_template(std::string_view numeric_template, float value) {
     grouping = grouping || numeric_template[field_end] == ',';
     ++field_end;
   }
-  const int width = static_cast<int>(field_end - field_start);
+  return {field_start, field_end, static_cast<int>(field_end - field_start), grouping};
+}
 
-  require_finite(value);
-  const float rounded = round_half_away(value);
-  const bool negative = value < 0;  // also when it rounds to zero
-  const std::string digits = whole_digits(std::fabs(rounded));
+// The digits of a rounded magnitude (empty for zero) laid into the template's field; the
+// exponent form, for a field too narrow by five or more, comes from make_exponent_field.
+template <class ExponentField>
+std::string fill_template(std::string_view numeric_template, const TemplateField& field,
+                          const std::string& digits, bool negative,
+                          ExponentField make_exponent_field) {
+  const int width = field.width;
   const int n = static_cast<int>(digits.size());
-  const int needed = n + (grouping && n > 3 ? (n - 1) / 3 : 0) + (negative ? 1 : 0);
+  const int needed = n + (field.grouping && n > 3 ? (n - 1) / 3 : 0) + (negative ? 1 : 0);
 
-  std::string text(numeric_template.substr(0, field_start));
-  const std::string shown = grouping ? grouped(digits) : digits;
+  std::string text(numeric_template.substr(0, field.start));
+  const std::string shown = field.grouping ? grouped(digits) : digits;
   if (needed <= width) {
     const bool zero_digit = n == 0 && needed < width;
     text.append(static_cast<std::size_t>(width - needed - (zero_digit ? 1 : 0)), ' ');
@@ -252,10 +265,60 @@ std::string apply_template(std::string_view numeric_template, float value) {
   } else {
     text += '%';
     // A one-position field would leave no digit at all; it keeps one.
-    text += exponent_field(rounded, negative, width > 1 ? width - 1 : 1);
+    text += make_exponent_field(width > 1 ? width - 1 : 1);
   }
-  text += numeric_template.substr(field_end);
+  text += numeric_template.substr(field.end);
   return text;
+}
+
+// The exponent form from the digits of a whole number: rounded to `significant` digits, halves
+// away from zero.
+std::string exponent_field_of_digits(const std::string& digits, bool negative, int significant) {
+  std::string text(1, negative ? '-' : ' ');
+  const auto keep = static_cast<std::size_t>(significant);
+  std::string cut = digits.substr(0, keep);
+  int exponent = static_cast<int>(digits.size()) - significant;
+  if (digits.size() > keep && digits[keep] >= '5') {
+    std::size_t i = cut.size();
+    while (i > 0 && cut[i - 1] == '9') cut[--i] = '0';
+    if (i == 0) {
+      cut.insert(cut.begin(), '1');
+      cut.pop_back();
+      ++exponent;
+    } else {
+      ++cut[i - 1];
+    }
+  }
+  text += cut;
+  text += exponent < 0 ? "E-" : "E+";
+  const int shown = std::abs(exponent);
+  if (shown < 10) text += '0';
+  text += std::to_string(shown);
+  return text;
+}
+
+}  // namespace
+
+std::string apply_template(std::string_view numeric_template, float value) {
+  const TemplateField field = field_of(numeric_template);
+  require_finite(value);
+  const float rounded = round_half_away(value);
+  const bool negative = value < 0;  // also when it rounds to zero
+  return fill_template(
+      numeric_template, field, whole_digits(std::fabs(rounded)), negative,
+      [&](int significant) { return exponent_field(rounded, negative, significant); });
+}
+
+std::string apply_template_to_count(std::string_view numeric_template, std::int64_t value) {
+  const TemplateField field = field_of(numeric_template);
+  const bool negative = value < 0;
+  // The magnitude of the lowest value does not fit the type: it is taken apart unsigned.
+  std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::string digits = magnitude == 0 ? std::string() : std::to_string(magnitude);
+  return fill_template(numeric_template, field, digits, negative, [&](int significant) {
+    return exponent_field_of_digits(digits, negative, significant);
+  });
 }
 
 }  // namespace lwt

@@ -1,6 +1,8 @@
 #pragma once
 // The texts of numbers: every number the program shows or writes goes through these.
 
+#include <concepts>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,5 +15,13 @@ std::string number_text(float value);
 // A number through a numeric template: prefix, one field of "#" and "," (a comma turns on
 // grouping), suffix. Rounds halves away from zero on the value as held; "%" overflow forms.
 std::string apply_template(std::string_view numeric_template, float value);
+// The same for a count held exactly: every whole number is shown with all its digits, also past
+// the 16,777,216 up to which single precision holds whole numbers exactly; below that the text is
+// the one of the single-precision form.
+std::string apply_template_to_count(std::string_view numeric_template, std::int64_t value);
+template <std::integral Count>
+std::string apply_template(std::string_view numeric_template, Count value) {
+  return apply_template_to_count(numeric_template, static_cast<std::int64_t>(value));
+}
 
 }  // namespace lwt

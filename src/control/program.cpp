@@ -11,7 +11,8 @@
 #include "errors/error_report.hpp"
 #include "report/pager.hpp"
 #include "report/report_text.hpp"
-#include "report/sort.hpp"
+#include "tally/totals.hpp"
+#include "tally/download_order.hpp"
 #include "scan/callers_scan.hpp"
 
 namespace lwt {
@@ -54,21 +55,21 @@ void set_starting_values(ProgramState& state) {
   state.set_step(Step::install_error_report);
   state.console.set_soft_key(1, "");
   state.console.set_soft_key(2, "");
-  state.statistics.last_logon_date.assign(1, ' ');
+  state.tally.statistics.last_logon_date.assign(1, ' ');
   state.pager.summary_pending = true;
 }
 
 // Step 1100: the report phase, then the pager until Esc.
 void run_report(ProgramState& state) {
   state.set_step(Step::report_totals);
-  sort_download_table(state.downloads);
+  sort_download_table(state.tally.downloads);
   Console& console = state.console;
   const ColourScheme& colours = state.colours;
   console.set_colours(colours.report_text_colour, colours.report_background,
                       colours.report_background);
   console.clear_screen();
   console.hide_key_line();
-  compute_totals(state);
+  state.totals = compute_totals(state.tally.statistics, state.trace);
   write_report_header(state);
   write_stats_page_1(state);
   run_pager(state);

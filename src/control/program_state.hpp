@@ -10,24 +10,10 @@
 #include "io/record_file.hpp"
 #include "control/report_channel.hpp"
 #include "base/error.hpp"
-#include "scan/statistics.hpp"
+#include "tally/tally.hpp"
 #include "tally/trace.hpp"
 
 namespace lwt {
-
-// The totals of the report, computed once after the scan; single precision.
-struct ReportTotals {
-  float utilisation_minutes = 0;
-  float utilisation_hours = 0;
-  float utilisation_minute_part = 0;
-  float utilisation_second_part = 0;
-  std::string utilisation_text;
-  float elapsed_minutes = 0;
-  float elapsed_hours = 0;
-  float elapsed_minute_part = 0;
-  std::string elapsed_text;
-  float utilisation_ratio = 0;
-};
 
 // Where the pager stands in the download summary, and which statistics page was begun last.
 struct PagerState {
@@ -46,8 +32,7 @@ struct ProgramState {
   ReportChannel report_channel;
   ConfigRecord config;
   ColourScheme colours;
-  CallerStatistics statistics;
-  DownloadTable downloads;
+  Tally tally;  // the scan's counts; the report's figures
   ReportTotals totals;
   PagerState pager;
   RecordFile callers_file;

@@ -32,7 +32,7 @@ void write_message(ProgramState& state) {
 
   if ((state.error_number == error_code::index_out_of_range &&
        state.error_step == step_number(Step::download_table_entry)) ||
-      state.downloads.download_overflow) {
+      state.tally.downloads.download_overflow) {
     console_line(state, "More than 500 different download files found");
     const std::string_view second =
         "This version of LOGWATCHTALLY can't handle a callers file as large as this.";

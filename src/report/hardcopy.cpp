@@ -71,7 +71,7 @@ void write_download_pages(ProgramState& state) {
   for (int line = 0; line < blank_lines_after_report; ++line) write_line(state, " ");
 
   state.set_step(Step::hardcopy_list);
-  const DownloadTable& table = state.downloads;
+  const DownloadTable& table = state.tally.downloads;
   int list_position = 0;
   for (;;) {
     write_list_page_header(state);

@@ -7,7 +7,7 @@
 namespace lwt {
 
 inline void write_header_line(ProgramState& state) {
-  const CallerStatistics& statistics = state.statistics;
+  const CallerStatistics& statistics = state.tally.statistics;
   ReportChannel& channel = state.report_channel;
   channel.print_text("RBBS-PC caller statistics from ");
   channel.print_text(statistics.first_logon_time);

@@ -71,7 +71,7 @@ void draw_pager_frame(ProgramState& state) {
 void draw_summary_page(ProgramState& state) {
   state.set_step(Step::summary_page);
   PagerState& pager = state.pager;
-  const DownloadTable& table = state.downloads;
+  const DownloadTable& table = state.tally.downloads;
   for (int row = first_entry_row; row <= last_entry_row; ++row) {
     ++pager.summary_index;
     if (pager.summary_index > table.distinct_files) {
@@ -97,7 +97,7 @@ void draw_summary_page(ProgramState& state) {
 void run_pager(ProgramState& state) {
   draw_pager_frame(state);
   PagerState& pager = state.pager;
-  const int distinct_files = state.downloads.distinct_files;
+  const int distinct_files = state.tally.downloads.distinct_files;
   for (;;) {
     state.set_step(Step::key_loop);
     const std::string key_text = state.console.wait_key();

@@ -82,7 +82,7 @@ constexpr int separator_column = 54;  // where the top rule meets the separator
 
 struct FigureLine {
   std::string_view numeric_template;
-  float value;
+  std::int64_t value;
 };
 
 // Colour changes of the report keep background and border in the report background.
@@ -117,44 +117,6 @@ std::string_view first_six(const std::string& text) {
 
 }  // namespace
 
-void compute_totals(ProgramState& state) {
-  const CallerStatistics& statistics = state.statistics;
-  ReportTotals& totals = state.totals;
-
-  const float whole_minutes = std::floor(statistics.session_seconds / 60.0f);
-  // The parts of the connect time are whole numbers wider than 16 bits, so that 32768 minutes
-  // of connect time or more (546 hours and 8 minutes) are reported rather than refused.
-  const auto minutes_whole = static_cast<std::int64_t>(round_half_away(whole_minutes));
-  totals.utilisation_minute_part = static_cast<float>(minutes_whole % 60);
-  totals.utilisation_hours = std::floor(whole_minutes / 60.0f);
-  const auto seconds_whole = static_cast<std::int64_t>(
-      round_half_away(statistics.session_seconds - whole_minutes * 60.0f));
-  totals.utilisation_second_part = static_cast<float>(seconds_whole % 60);
-
-  state.set_step(Step::duration_text);
-  totals.utilisation_text = duration_text(totals.utilisation_hours, totals.utilisation_minute_part,
-                                          totals.utilisation_second_part);
-
-  state.set_step(Step::compute_elapsed);
-  const ElapsedTime elapsed =
-      compute_elapsed(statistics.first_logon_date, statistics.last_logon_date,
-                      statistics.first_logon_time, statistics.last_logon_time);
-  state.set_step(Step::report_totals);
-  totals.elapsed_minutes = elapsed.minutes;
-  totals.elapsed_hours = elapsed.hours;
-  totals.elapsed_minute_part = elapsed.minute_part;
-
-  totals.utilisation_minutes = totals.utilisation_hours * 60.0f + totals.utilisation_minute_part;
-  // A period of 0 minutes (one logon line, none, or the oldest and the newest in the same
-  // minute) has no utilisation to speak of: the report shows 0 rather than ending the program.
-  totals.utilisation_ratio =
-      totals.elapsed_minutes == 0.0f ? 0.0f : totals.utilisation_minutes / totals.elapsed_minutes;
-
-  state.set_step(Step::duration_text);
-  totals.elapsed_text = duration_text(totals.elapsed_hours, totals.elapsed_minute_part, 0.0f);
-  state.set_step(Step::report_totals);
-}
-
 void write_report_header(ProgramState& state) {
   state.set_step(Step::report_header);
   state.console.move_cursor(1, 1);
@@ -172,12 +134,12 @@ void write_report_header(ProgramState& state) {
 
 void write_stats_page_1(ProgramState& state) {
   state.set_step(Step::stats_page_1_heading);
-  const CallerStatistics& s = state.statistics;
+  const CallerStatistics& s = state.tally.statistics;
   state.pager.stats_page = 1;
   write_heading(state, 3, "Communications Statistics:");
 
   state.set_step(Step::stats_page_1_rest);
-  const float user_calls = s.calls_1200_baud + s.calls_300_baud;
+  const std::int64_t user_calls = s.calls_1200_baud + s.calls_300_baud;
   const std::array<FigureLine, 8> communications = {{
       {sysop_sessions_line, s.sysop_sessions},
       {calls_1200_line, s.calls_1200_baud},
@@ -201,7 +163,7 @@ void write_stats_page_1(ProgramState& state) {
   write_heading(state, 13, file_section_heading);
   const std::array<FigureLine, 9> file_section = {{
       {downloaded_line, s.files_downloaded},
-      {different_files_line, static_cast<float>(state.downloads.distinct_files)},
+      {different_files_line, state.tally.downloads.distinct_files},
       {downloads_xmodem_line, s.downloads_xmodem},
       {downloads_ascii_line, s.downloads_ascii},
       {uploaded_line, s.files_uploaded},
@@ -223,7 +185,7 @@ void write_stats_page_1(ProgramState& state) {
 
 void write_stats_page_2(ProgramState& state) {
   state.set_step(Step::stats_page_2);
-  const CallerStatistics& s = state.statistics;
+  const CallerStatistics& s = state.tally.statistics;
   const ReportTotals& totals = state.totals;
   state.pager.stats_page = 2;
   write_heading(state, 3, "System Control Statistics:");

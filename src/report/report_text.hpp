@@ -6,7 +6,6 @@ namespace lwt {
 
 struct ProgramState;
 
-void compute_totals(ProgramState& state);
 void write_report_header(ProgramState& state);
 void write_stats_page_1(ProgramState& state);
 void write_stats_page_2(ProgramState& state);

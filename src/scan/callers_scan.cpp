@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "control/program_state.hpp"
-#include "scan/activity_line.hpp"
-#include "scan/logon_line.hpp"
+#include "tally/activity_line.hpp"
+#include "tally/logon_line.hpp"
 #include "scan/progress_text.hpp"
 
 namespace lwt {
@@ -108,7 +108,7 @@ void scan_callers_file(ProgramState& state) {
     if (is_activity_line(record)) {
       --record_number;
       state.set_step(Step::activity_keywords);
-      classify_activity_line(current_line.text(), state.statistics, state.downloads);
+      classify_activity_line(current_line.text(), state.tally.statistics, state.tally.downloads);
       continue;
     }
     if (is_empty_record(record)) {
@@ -127,7 +127,7 @@ void scan_callers_file(ProgramState& state) {
     current_line.hold_logon_pair(file.read_record(record_number));
     show_progress(state, progress, record_number);
     state.set_step(Step::logon_keywords);
-    parse_logon_pair(current_line.text(), state.statistics);
+    parse_logon_pair(current_line.text(), state.tally.statistics);
     state.set_step(Step::scan_step_back_pair);
     --record_number;
   }

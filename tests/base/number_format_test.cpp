@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/error.hpp"
 
@@ -71,6 +73,40 @@ TEST(ApplyTemplate, FieldsOfTheReport) {
               std::string("Total logons denied  ") + c.expected)
         << c.field << " of " << c.value;
   }
+}
+
+// A count held exactly prints as the single-precision form of the same whole number does, as long
+// as single precision holds it exactly; past 16,777,216 every digit is its own.
+TEST(ApplyTemplate, CountsAsTheSinglePrecisionFormAndExactPastIt) {
+  const char* fields[] = {"##,###", "##,### ", "###,###", "##%", "     ###,###", "#"};
+  std::vector<std::int64_t> values;
+  for (std::int64_t v = -2000; v <= 2000; ++v) values.push_back(v);
+  for (std::int64_t v = 1; v <= (std::int64_t{1} << 24); v = v * 3 + 1) {
+    for (std::int64_t near : {v - 1, v, v + 1, -v}) values.push_back(near);
+  }
+  for (std::int64_t v : {99999, 100000, 999999, 1000000, 9999999, 10000000, 16777215, 16777216})
+    values.push_back(v);
+  for (const char* field : fields) {
+    for (const std::int64_t v : values) {
+      ASSERT_EQ(apply_template(field, v), apply_template(field, static_cast<float>(v)))
+          << field << " of " << v;
+    }
+  }
+  struct Exact {
+    const char* field;
+    std::int64_t value;
+    const char* expected;
+  };
+  const Exact exact[] = {
+      {"##,###", 16777217, "%16,777,217"},
+      {"###,###", 123456789, "%123,456,789"},
+      {"###,###", 1234567890, "% 123457E+04"},
+      {"###,###", 9999995000, "% 100000E+05"},
+      {"##,###", 9999949999, "% 99999E+05"},
+      {"     ###,###", 20000001, "     %20,000,001"},
+      {"##,###", -9223372036854775807 - 1, "%-92234E+14"},
+  };
+  for (const Exact& c : exact) EXPECT_EQ(apply_template(c.field, c.value), c.expected) << c.value;
 }
 
 TEST(ApplyTemplate, OverflowPushesTheSuffixRight) {

@@ -229,7 +229,7 @@ struct TitleFixture : ::testing::Test {
     dir.write("CALLERS", log);
     state.config.callers_file_name = "CALLERS";
     state.colours = ColourScheme{};
-    state.statistics.last_logon_date = " ";
+    state.tally.statistics.last_logon_date = " ";
     state.report_channel.open("SCRN:");
     open_callers_file(state);
     draw_title_screen(state);
@@ -255,7 +255,7 @@ TEST_F(TitleFixture, ScanLeavesTheTitleScreenWithRecordOne) {
   EXPECT_TRUE(test::shows(screen, 25, 62, " 1    "));
   EXPECT_TRUE(test::has_colours(screen, 25, 62, 3, 15, 0));
   EXPECT_EQ(test::trimmed_row(screen, 1), "");
-  EXPECT_EQ(state.statistics.operator_pages, 1000.0f);
+  EXPECT_EQ(state.tally.statistics.operator_pages, 1000.0f);
 }
 
 TEST_F(TitleFixture, ScanEndedByTheDownloadTableKeepsTheRecordAndNumberOfItsEnd) {
@@ -271,7 +271,7 @@ TEST_F(TitleFixture, ScanEndedByTheDownloadTableKeepsTheRecordAndNumberOfItsEnd)
   EXPECT_TRUE(test::shows(console.screen(), 25, 62, " 734   "));
   EXPECT_TRUE(test::has_colours(console.screen(), 25, 62, 6, 15, 0));
   EXPECT_TRUE(test::cursor_at(console.screen(), 25, 67));
-  EXPECT_EQ(state.statistics.operator_pages, 0.0f);
+  EXPECT_EQ(state.tally.statistics.operator_pages, 0.0f);
 }
 
 TEST_F(TitleFixture, CurrentLineHoldsTheLastRecordOrPairHandled) {
@@ -302,17 +302,17 @@ TEST_F(TitleFixture, LogsPastSixteenBitRecordNumbersAreReadWhole) {
   log.reserve(40000 * 64);
   for (int i = 0; i < 40000; ++i) log += activity(i % 2 ? "   SV! x" : "   Exited to DOS");
   scan(log);
-  EXPECT_EQ(state.statistics.security_violations, 20000.0f);
-  EXPECT_EQ(state.statistics.exits_to_dos, 20000.0f);
+  EXPECT_EQ(state.tally.statistics.security_violations, 20000.0f);
+  EXPECT_EQ(state.tally.statistics.exits_to_dos, 20000.0f);
 }
 
 TEST_F(TitleFixture, LogonHalfPairsWithWhateverRecordPrecedesIt) {
   // Record 1 is an activity line, record 2 a logon half: they form one pair.
   scan(activity("   on at 03-04-86, 10:15 AM") + padded("1200 BAUD, N,8,1", 56) + "00:01:05");
-  EXPECT_EQ(state.statistics.calls_1200_baud, 1.0f);
-  EXPECT_EQ(state.statistics.security_violations, 0.0f);
-  EXPECT_EQ(state.statistics.last_logon_date, "03-04-86");
-  EXPECT_EQ(state.statistics.session_seconds, 65.0f);
+  EXPECT_EQ(state.tally.statistics.calls_1200_baud, 1.0f);
+  EXPECT_EQ(state.tally.statistics.security_violations, 0.0f);
+  EXPECT_EQ(state.tally.statistics.last_logon_date, "03-04-86");
+  EXPECT_EQ(state.tally.statistics.session_seconds, 65.0f);
 }
 
 }  // namespace

@@ -262,7 +262,7 @@ TEST(PagerKeys, SemicolonSwitchesLikeF1AndLettersDoNothing) {
 TEST(PagerKeys, AWidePercentageLeavesItsCharacterInColumnFiftyThree) {
   ReportFixture fixture;
   fixture.fill_downloads(5);
-  fixture.state.statistics.session_seconds = 226200;  // the whole period of 3770 minutes in use
+  fixture.state.tally.statistics.session_seconds = 226200;  // the whole period of 3770 minutes in use
   const std::vector<Screen> screens = run_with_keys(fixture, {key::f1, key::f1});
   EXPECT_EQ(test::cells_text(screens[1], 15, 46, 55), "    %100% ");
   // Page 1 covers columns 1 to 52 and the frame puts the separator back in column 54.

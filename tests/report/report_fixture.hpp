@@ -19,6 +19,7 @@
 #include "terminal/screen.hpp"
 #include "terminal/scripted_terminal.hpp"
 #include "report/report_text.hpp"
+#include "tally/totals.hpp"
 #include "support/screen_helpers.hpp"
 
 namespace lwt::test {
@@ -53,7 +54,7 @@ struct ReportFixture {
 
   // Distinct figures in every counter, so that a figure on a wrong line shows.
   void fill_statistics() {
-    CallerStatistics& s = state.statistics;
+    CallerStatistics& s = state.tally.statistics;
     s.sysop_sessions = 3;
     s.calls_1200_baud = 1234;
     s.calls_300_baud = 56;
@@ -87,7 +88,7 @@ struct ReportFixture {
   // Entries 1 to count, already in name order: FILE001.ZIP ... with counts 1, 2, ...
   // Entry 2 has a name of 12 characters and entry 3 a count of 1,234.
   void fill_downloads(int count) {
-    DownloadTable& table = state.downloads;
+    DownloadTable& table = state.tally.downloads;
     for (int k = 1; k <= count; ++k) {
       char name[32];
       std::snprintf(name, sizeof name, "FILE%03d.ZIP", k);
@@ -107,7 +108,7 @@ struct ReportFixture {
                   state.colours.report_background);
     c.clear_screen();
     c.hide_key_line();
-    compute_totals(state);
+    state.totals = compute_totals(state.tally.statistics, state.trace);
     write_report_header(state);
     write_stats_page_1(state);
   }

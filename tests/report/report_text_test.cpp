@@ -2,6 +2,7 @@
 // screen at their rows, columns and colours, and as plain lines on a hardcopy file.
 
 #include "report/report_text.hpp"
+#include "tally/totals.hpp"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST(ComputeTotals, ConnectTimeElapsedTimeAndPercentage) {
     SCOPED_TRACE(c.what);
     ReportFixture fixture;
     ProgramState& state = fixture.state;
-    CallerStatistics& s = state.statistics;
+    CallerStatistics& s = state.tally.statistics;
     s.session_seconds = c.session_seconds;
     s.first_logon_date = c.first_date;
     s.first_logon_time = c.first_time;
@@ -136,7 +137,7 @@ TEST(ComputeTotals, ConnectTimeElapsedTimeAndPercentage) {
     s.last_logon_time = c.last_time;
     state.set_step(Step::report_totals);
 
-    compute_totals(state);
+    state.totals = compute_totals(state.tally.statistics, state.trace);
     EXPECT_EQ(state.trace.step, Step::report_totals);
     EXPECT_EQ(state.totals.utilisation_text, c.utilisation_text);
     EXPECT_EQ(state.totals.elapsed_text, c.elapsed_text);
@@ -158,9 +159,9 @@ TEST(ComputeTotals, ConnectTimeElapsedTimeAndPercentage) {
 
 TEST(ComputeTotals, UtilisationPartsOfTheConnectTime) {
   ReportFixture fixture;
-  fixture.state.statistics.session_seconds = 7384;
-  compute_totals(fixture.state);
-  const ReportTotals& totals = fixture.state.totals;
+  fixture.state.tally.statistics.session_seconds = 7384;
+  const ReportTotals totals =
+      compute_totals(fixture.state.tally.statistics, fixture.state.trace);
   EXPECT_EQ(totals.utilisation_hours, 2);
   EXPECT_EQ(totals.utilisation_minute_part, 3);
   EXPECT_EQ(totals.utilisation_second_part, 4);
@@ -170,9 +171,9 @@ TEST(ComputeTotals, UtilisationPartsOfTheConnectTime) {
 
 TEST(ComputeTotals, AMonthAboveThirteenFailsInTheElapsedTimeStep) {
   ReportFixture fixture;
-  fixture.state.statistics.last_logon_date = "14-02-85";
+  fixture.state.tally.statistics.last_logon_date = "14-02-85";
   fixture.state.set_step(Step::report_totals);
-  EXPECT_EQ(test::error_raised_by([&] { compute_totals(fixture.state); }),
+  EXPECT_EQ(test::error_raised_by([&] { compute_totals(fixture.state.tally.statistics, fixture.state.trace); }),
             error_code::list_past_end);
   EXPECT_EQ(fixture.state.trace.step, Step::compute_elapsed);
 }

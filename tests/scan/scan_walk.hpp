@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "base/error.hpp"
-#include "scan/activity_line.hpp"
-#include "scan/logon_line.hpp"
-#include "scan/statistics.hpp"
+#include "tally/activity_line.hpp"
+#include "tally/logon_line.hpp"
+#include "tally/statistics.hpp"
 
 namespace lwt::test {
 

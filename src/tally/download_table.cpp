@@ -1,4 +1,4 @@
-#include "scan/download_table.hpp"
+#include "tally/download_table.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -9,10 +9,9 @@
 namespace lwt {
 namespace {
 
-constexpr std::size_t bucket_mask = DownloadIndex::bucket_count - 1;
-static_assert((DownloadIndex::bucket_count & bucket_mask) == 0, "a power of two");
-static_assert(DownloadIndex::bucket_count >= 2 * (download_table_limit + 1), "at most half full");
-static_assert(DownloadIndex::bucket_count > download_table_slots, "never full");
+constexpr std::size_t first_bucket_count = DownloadIndex::first_bucket_count;
+static_assert((first_bucket_count & (first_bucket_count - 1)) == 0, "a power of two");
+static_assert(first_bucket_count >= 2 * (download_table_limit + 1), "at most half full");
 
 // Loads of 8 or 4 bytes at the front and at the end of a text cover every byte of a text of 4
 // to 16 bytes, without reading past it.
@@ -67,10 +66,15 @@ bool same_name(const std::string& entry, std::string_view name) {
   return std::memcmp(a, b, size) == 0;
 }
 
+std::size_t bucket_mask(const DownloadIndex& index) {
+  return index.slot.size() - 1;
+}
+
 void index_entry(DownloadIndex& index, int slot, std::uint32_t hash) {
-  std::size_t bucket = hash & bucket_mask;
-  while (index.slot[bucket] != 0) bucket = (bucket + 1) & bucket_mask;
-  index.slot[bucket] = static_cast<std::uint16_t>(slot);
+  const std::size_t mask = bucket_mask(index);
+  std::size_t bucket = hash & mask;
+  while (index.slot[bucket] != 0) bucket = (bucket + 1) & mask;
+  index.slot[bucket] = static_cast<std::uint32_t>(slot);
   index.hash[bucket] = hash;
 }
 
@@ -78,8 +82,9 @@ void index_entry(DownloadIndex& index, int slot, std::uint32_t hash) {
 // entries it was built for.
 int find_entry(const DownloadTable& table, std::string_view name, std::uint32_t hash, bool& stale) {
   const DownloadIndex& index = table.index;
-  for (std::size_t bucket = hash & bucket_mask;; bucket = (bucket + 1) & bucket_mask) {
-    const int slot = index.slot[bucket];
+  const std::size_t mask = bucket_mask(index);
+  for (std::size_t bucket = hash & mask;; bucket = (bucket + 1) & mask) {
+    const auto slot = static_cast<int>(index.slot[bucket]);
     if (slot == 0) return 0;
     if (index.hash[bucket] != hash) continue;
     const std::string& entry = table.download_names[static_cast<std::size_t>(slot)];
@@ -95,9 +100,13 @@ int find_entry(const DownloadTable& table, std::string_view name, std::uint32_t 
 // as the linear look-up finds it.
 void rebuild_index(DownloadTable& table) {
   DownloadIndex& index = table.index;
-  index.slot.fill(0);
+  std::size_t buckets = first_bucket_count;
+  while (buckets < 2 * (static_cast<std::size_t>(table.distinct_files) + 1)) buckets *= 2;
+  index.slot.assign(buckets, 0);
+  index.hash.assign(buckets, 0);
   index.indexed_files = 0;
-  for (int slot = 1; slot <= table.distinct_files && slot < download_table_slots; ++slot) {
+  const auto slots = static_cast<int>(table.download_names.size());
+  for (int slot = 1; slot <= table.distinct_files && slot < slots; ++slot) {
     const std::string& name = table.download_names[static_cast<std::size_t>(slot)];
     const std::uint32_t hash = name_hash(name);
     bool stale = false;
@@ -108,7 +117,7 @@ void rebuild_index(DownloadTable& table) {
 
 }  // namespace
 
-void record_download(std::string_view name, DownloadTable& table) {
+void add_download(std::string_view name, std::int64_t count, DownloadTable& table) {
   if (table.index.indexed_files != table.distinct_files) rebuild_index(table);
   const std::uint32_t hash = name_hash(name);
   bool stale = false;
@@ -119,26 +128,35 @@ void record_download(std::string_view name, DownloadTable& table) {
     slot = find_entry(table, name, hash, stale);
   }
   if (slot != 0) {
-    table.download_counts[static_cast<std::size_t>(slot)] += 1;
+    table.download_counts[static_cast<std::size_t>(slot)] += count;
     return;
   }
 
   // A name not met before.
-  if (table.distinct_files + 1 >= download_table_slots) {
-    table.download_overflow = true;
-    throw DownloadTableOverflow();
+  const auto added = static_cast<std::size_t>(table.distinct_files) + 1;
+  if (added >= table.download_names.size()) {
+    // Only a table without the interactive limit gets here.
+    table.download_names.resize(2 * added);
+    table.download_counts.resize(2 * added, 0);
   }
   table.distinct_files += 1;
-  const auto added = static_cast<std::size_t>(table.distinct_files);
   table.download_names[added].assign(name);
-  table.download_counts[added] = 1;
-  index_entry(table.index, table.distinct_files, hash);
-  table.index.indexed_files = table.distinct_files;
+  table.download_counts[added] = count;
+  if (2 * (added + 1) > table.index.slot.size()) {
+    rebuild_index(table);
+  } else {
+    index_entry(table.index, table.distinct_files, hash);
+    table.index.indexed_files = table.distinct_files;
+  }
 
-  if (table.distinct_files > download_table_limit) {
+  if (table.limit != no_download_limit && table.distinct_files > table.limit) {
     table.download_overflow = true;
     throw DownloadTableOverflow();
   }
+}
+
+void record_download(std::string_view name, DownloadTable& table) {
+  add_download(name, 1, table);
 }
 
 }  // namespace lwt

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "scan/statistics.hpp"
+#include "tally/statistics.hpp"
 
 namespace lwt {
 

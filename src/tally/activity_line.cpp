@@ -1,7 +1,8 @@
-#include "scan/activity_line.hpp"
+#include "tally/activity_line.hpp"
 
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "scan/download_table.hpp"
-#include "scan/keyword_search.hpp"
+#include "tally/download_table.hpp"
+#include "tally/keyword_search.hpp"
 
 namespace lwt {
 namespace {
@@ -61,7 +62,7 @@ constexpr KeywordList<search_count> activity_keywords(
 using ActivitySearch = KeywordSearch<activity_keywords>;
 
 // The counter that each keyword but the two transfers counts under.
-constexpr std::array<float CallerStatistics::*, keyword_count> counter_of = {
+constexpr std::array<std::int64_t CallerStatistics::*, keyword_count> counter_of = {
     nullptr,  // downloaded: count_download_using
     &CallerStatistics::download_aborts,
     nullptr,  // uploaded: count_upload_using
@@ -84,8 +85,10 @@ constexpr std::size_t name_length = 12;
 // A transfer line that says "using " sets the letter the caller chose; one that does not keeps
 // the letter of the transfer line met before it.
 void take_protocol_letter(std::string_view line, std::size_t using_at,
-                          std::string& protocol_letter) {
+                          CallerStatistics& statistics) {
   if (using_at == absent) return;
+  statistics.protocol_letter_known = true;
+  std::string& protocol_letter = statistics.protocol_letter;
   const std::size_t letter = using_at + protocol_marker_length;
   if (letter >= line.size()) {
     protocol_letter.clear();
@@ -98,10 +101,10 @@ void take_protocol_letter(std::string_view line, std::size_t using_at,
 
 // 1 for XMODEM, 0 for ASCII: added to the two counters, so that the mix of protocols costs no
 // mispredicted branches.
-float xmodem_count(const std::string& protocol_letter) {
+std::int64_t xmodem_count(const std::string& protocol_letter) {
   const bool xmodem =
       protocol_letter.size() == 1 && (protocol_letter[0] == 'X' || protocol_letter[0] == 'x');
-  return xmodem ? 1.0f : 0.0f;
+  return xmodem ? 1 : 0;
 }
 
 // Positions 8 to 19, cut at the first "=", or else at the first blank. The "=" and the blanks
@@ -136,19 +139,21 @@ std::string_view download_file_name(std::string_view line) {
 void count_download_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics,
                           DownloadTable& table) {
   statistics.files_downloaded += 1;
-  take_protocol_letter(line, using_at, statistics.protocol_letter);
-  const float xmodem = xmodem_count(statistics.protocol_letter);
+  take_protocol_letter(line, using_at, statistics);
+  const std::int64_t xmodem = xmodem_count(statistics.protocol_letter);
   statistics.downloads_xmodem += xmodem;
-  statistics.downloads_ascii += 1.0f - xmodem;
+  statistics.downloads_ascii += 1 - xmodem;
+  statistics.downloads_unsettled += statistics.protocol_letter_known ? 0 : 1;
   record_download(download_file_name(line), table);
 }
 
 void count_upload_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics) {
   statistics.files_uploaded += 1;
-  take_protocol_letter(line, using_at, statistics.protocol_letter);
-  const float xmodem = xmodem_count(statistics.protocol_letter);
+  take_protocol_letter(line, using_at, statistics);
+  const std::int64_t xmodem = xmodem_count(statistics.protocol_letter);
   statistics.uploads_xmodem += xmodem;
-  statistics.uploads_ascii += 1.0f - xmodem;
+  statistics.uploads_ascii += 1 - xmodem;
+  statistics.uploads_unsettled += statistics.protocol_letter_known ? 0 : 1;
 }
 
 std::size_t using_position(std::string_view line) {
@@ -176,10 +181,10 @@ void classify_activity_line(std::string_view line, CallerStatistics& statistics,
   } else if (first == uploaded) {
     count_upload_using(line, at[using_marker], statistics);
   } else {
-    // Every other keyword adds one to its counter, a line without one to none: picked, not
-    // branched to, as lines of every kind follow each other.
-    float no_counter = 0;
-    float& counter = first < keyword_count ? statistics.*counter_of[first] : no_counter;
+    // Every other keyword adds one to its counter, a line without one to the count of such
+    // lines: picked, not branched to, as lines of every kind follow each other.
+    std::int64_t& counter =
+        first < keyword_count ? statistics.*counter_of[first] : statistics.lines_without_keyword;
     counter += 1;
   }
 }

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "scan/statistics.hpp"
+#include "tally/statistics.hpp"
 #include "support/temp_dir.hpp"
 #include "tests/scan/scan_walk.hpp"
 #include "tools/callers_generator.hpp"

@@ -503,8 +503,8 @@ class KeywordSearch {
   // stands in them. No branch depends on the keyword or its place.
   template <std::size_t Size>
   __attribute__((target("avx2"), always_inline)) static inline bool holds_in(const char* line,
-                                                                            std::size_t i,
-                                                                            std::size_t k) {
+                                                                             std::size_t i,
+                                                                             std::size_t k) {
     constexpr std::size_t last_block = Size - block;
     const std::size_t from = i < last_block ? i : last_block;
     const std::size_t offset = i - from;

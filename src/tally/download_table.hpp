@@ -1,14 +1,17 @@
 #pragma once
 // The table of downloaded file names and their counts.
 
+#include <cstdint>
 #include <string_view>
 
-#include "scan/statistics.hpp"
+#include "tally/statistics.hpp"
 
 namespace lwt {
 
 // Counts the name, or adds it with a count of 1. A 501st different name sets
 // download_overflow and throws DownloadTableOverflow.
 void record_download(std::string_view name, DownloadTable& table);
+// The same for a name counted count times elsewhere (tallies combined by name).
+void add_download(std::string_view name, std::int64_t count, DownloadTable& table);
 
 }  // namespace lwt

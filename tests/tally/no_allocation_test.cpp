@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "scan/statistics.hpp"
+#include "tally/statistics.hpp"
 #include "tests/scan/scan_walk.hpp"
 #include "tools/callers_generator.hpp"
 

@@ -1,7 +1,7 @@
 // The download table: every name once, in the order first met, with its count; a 501st
 // different name overflows it.
 
-#include "scan/download_table.hpp"
+#include "tally/download_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "scan/statistics.hpp"
+#include "tally/statistics.hpp"
 
 namespace lwt {
 namespace {

@@ -1,11 +1,12 @@
-#include "scan/logon_line.hpp"
+#include "tally/logon_line.hpp"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "scan/keyword_search.hpp"
+#include "tally/keyword_search.hpp"
 
 namespace lwt {
 namespace {
@@ -101,10 +102,10 @@ void count_speed_and_format(const std::array<std::size_t, keyword_count>& at,
   const bool e71 = at[format_e71] != absent;
   const bool eight = bits_8 || (!bits_7 && n81);
   const bool seven = !bits_8 && (bits_7 || (!n81 && e71));
-  statistics.calls_1200_baud += fast ? 1.0f : 0.0f;
-  statistics.calls_300_baud += slow ? 1.0f : 0.0f;
-  statistics.calls_8_data_bits += eight ? 1.0f : 0.0f;
-  statistics.calls_7_data_bits += seven ? 1.0f : 0.0f;
+  statistics.calls_1200_baud += fast ? 1 : 0;
+  statistics.calls_300_baud += slow ? 1 : 0;
+  statistics.calls_8_data_bits += eight ? 1 : 0;
+  statistics.calls_7_data_bits += seven ? 1 : 0;
 }
 
 // A date or time overwrites the one kept before it in place: both are 8 characters.
@@ -147,7 +148,56 @@ void read_duration(std::string_view pair, float& hours, float& minutes, float& s
   seconds = decimal_value(field(pair, seconds_at, duration_field_length));
 }
 
-void add_duration(std::string_view pair, CallerStatistics& statistics) {
+// A field of the duration in tenths: the same reading as decimal_value, held exactly. A field
+// has two characters, so at most one digit stands after the point.
+std::int64_t decimal_tenths(std::string_view text) {
+  bool negative = false;
+  bool sign_allowed = true;
+  bool point_seen = false;
+  std::int64_t whole = 0;
+  std::int64_t tenth = 0;
+  bool tenth_seen = false;
+  for (const char c : text) {
+    if (c == ' ') continue;
+    if (sign_allowed && (c == '-' || c == '+')) {
+      negative = c == '-';
+      sign_allowed = false;
+      continue;
+    }
+    if (c == '.' && !point_seen) {
+      point_seen = true;
+      sign_allowed = false;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    sign_allowed = false;
+    if (!point_seen) {
+      whole = whole * 10 + (c - '0');
+    } else if (!tenth_seen) {
+      tenth = c - '0';
+      tenth_seen = true;
+    }
+  }
+  const std::int64_t value = whole * 10 + tenth;
+  return negative ? -value : value;
+}
+
+// The call's duration in tenths of a second, exactly as the fields give it.
+std::int64_t duration_tenths(std::string_view pair, float hours, float minutes, float seconds) {
+  if (hours == static_cast<float>(static_cast<int>(hours)) &&
+      minutes == static_cast<float>(static_cast<int>(minutes)) &&
+      seconds == static_cast<float>(static_cast<int>(seconds))) {
+    // Whole fields (the usual case) are held exactly in single precision already.
+    return (static_cast<std::int64_t>(hours) * 3600 + static_cast<std::int64_t>(minutes) * 60 +
+            static_cast<std::int64_t>(seconds)) *
+           10;
+  }
+  return decimal_tenths(field(pair, hours_at, duration_field_length)) * 3600 +
+         decimal_tenths(field(pair, minutes_at, duration_field_length)) * 60 +
+         decimal_tenths(field(pair, seconds_at, duration_field_length));
+}
+
+std::int64_t add_duration(std::string_view pair, CallerStatistics& statistics) {
   float hours = 0;
   float minutes = 0;
   float seconds = 0;
@@ -156,27 +206,35 @@ void add_duration(std::string_view pair, CallerStatistics& statistics) {
   const float call_minutes_part = hours * 3600.0f + minutes * 60.0f;
   const float with_earlier_calls = call_minutes_part + statistics.session_seconds;
   statistics.session_seconds = with_earlier_calls + seconds;
+  const std::int64_t tenths = duration_tenths(pair, hours, minutes, seconds);
+  statistics.session_tenths += tenths;
+  return tenths;
 }
 
 }  // namespace
 
-void parse_logon_pair(std::string_view pair, CallerStatistics& statistics) {
+LogonFacts parse_logon_pair(std::string_view pair, CallerStatistics& statistics) {
   const auto at = LogonSearch::first_positions(pair).position;
   constexpr auto absent = LogonSearch::no_position;
+  LogonFacts facts;
+  facts.on_at = at[on_at] != absent ? at[on_at] : LogonFacts::no_on_at;
 
   if (at[sysop_on] != absent) {
     // A remote sysop session is counted as such, not by speed or data format.
     statistics.sysop_sessions += 1;
+    facts.kind = LogonKind::sysop;
   } else if (at[logon_denied] != absent) {
     // A denied logon was no call: no period, no connect time.
     statistics.logons_denied += 1;
-    return;
+    facts.kind = LogonKind::denied;
+    return facts;
   } else {
     count_speed_and_format(at, statistics);
   }
 
   if (at[on_at] != absent) take_period(pair, at[on_at], statistics);
-  add_duration(pair, statistics);
+  facts.duration_tenths = add_duration(pair, statistics);
+  return facts;
 }
 
 }  // namespace lwt

@@ -1,6 +1,6 @@
 // The download table's order after the scan: names ascending byte by byte, counts with them.
 
-#include "report/sort.hpp"
+#include "tally/download_order.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,19 @@
 // uploads carry the protocol letter over from line to line; a download's file name is cut out
 // of positions 8 to 19.
 
-#include "scan/activity_line.hpp"
+#include "tally/activity_line.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/error.hpp"
-#include "scan/statistics.hpp"
+#include "tally/statistics.hpp"
 
 namespace lwt {
 namespace {
@@ -24,7 +25,7 @@ std::string line(std::string text) {
   return text;
 }
 
-using Counter = float CallerStatistics::*;
+using Counter = std::int64_t CallerStatistics::*;
 
 struct NamedCounter {
   const char* name;
@@ -165,7 +166,7 @@ TEST(ClassifyActivityLine, CountersGrowOneByOne) {
 struct LetterCase {
   const char* what;
   std::vector<std::string> lines;  // in the order the scan meets them
-  float downloads_xmodem, downloads_ascii, uploads_xmodem, uploads_ascii;
+  std::int64_t downloads_xmodem, downloads_ascii, uploads_xmodem, uploads_ascii;
   std::string letter;  // afterwards
 };
 

@@ -3,7 +3,7 @@
 // start and end, overlapping, sharing their anchor bytes or their bucket, or cut by the end of
 // the line.
 
-#include "scan/keyword_search.hpp"
+#include "tally/keyword_search.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "report/sort.hpp"
+#include "tally/download_order.hpp"
 
 #include <algorithm>
 #include <array>

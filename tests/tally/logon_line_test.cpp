@@ -1,14 +1,14 @@
 // Logon lines: one call over two records, counted by kind, speed and data format; the period of
 // the log from the calls' dates and times; the connect time from the calls' durations.
 
-#include "scan/logon_line.hpp"
+#include "tally/logon_line.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "scan/statistics.hpp"
+#include "tally/statistics.hpp"
 #include "tests/scan/scan_walk.hpp"
 
 namespace lwt {

@@ -1,7 +1,7 @@
 #pragma once
 // The download summary's order: names ascending, byte by byte, counts moving with their names.
 
-#include "scan/statistics.hpp"
+#include "tally/statistics.hpp"
 
 namespace lwt {
 

@@ -1,0 +1,99 @@
+// Tallies added together: several logs into one combined report, or the parts of one log read
+// side by side.
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "base/date_time.hpp"
+#include "base/error.hpp"
+#include "tally/download_table.hpp"
+#include "tally/tally.hpp"
+
+namespace lwt {
+namespace {
+
+// Where a logon stands on the calendar: its day number, then its minute of the day. A date the
+// calendar cannot compute with (a month past 13) has no place.
+std::optional<std::pair<float, float>> calendar_place(const std::string& date,
+                                                      const std::string& time) {
+  try {
+    return std::make_pair(day_number(date), minute_of_day(time));
+  } catch (const ProgramError&) {
+    return std::nullopt;
+  }
+}
+
+// A logon placed on the calendar comes before one that has no place; of two without a place the
+// one held stays.
+bool earlier(const std::string& date, const std::string& time, const std::string& than_date,
+             const std::string& than_time) {
+  const auto place = calendar_place(date, time);
+  const auto than = calendar_place(than_date, than_time);
+  if (!place) return false;
+  return !than || *place < *than;
+}
+
+bool has_period(const CallerStatistics& statistics) {
+  return !(statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ');
+}
+
+void add_counters(CallerStatistics& into, const CallerStatistics& other) {
+  std::int64_t CallerStatistics::*const counters[] = {
+      &CallerStatistics::files_downloaded,      &CallerStatistics::downloads_xmodem,
+      &CallerStatistics::downloads_ascii,       &CallerStatistics::download_aborts,
+      &CallerStatistics::files_uploaded,        &CallerStatistics::uploads_xmodem,
+      &CallerStatistics::uploads_ascii,         &CallerStatistics::upload_aborts,
+      &CallerStatistics::calls_switched_450,    &CallerStatistics::security_limit_changes,
+      &CallerStatistics::operator_pages,        &CallerStatistics::security_violations,
+      &CallerStatistics::users_locked_out,      &CallerStatistics::exits_to_dos,
+      &CallerStatistics::locked_out_attempts,   &CallerStatistics::password_failures,
+      &CallerStatistics::password_changes,      &CallerStatistics::sysop_sessions,
+      &CallerStatistics::logons_denied,         &CallerStatistics::calls_1200_baud,
+      &CallerStatistics::calls_300_baud,        &CallerStatistics::calls_8_data_bits,
+      &CallerStatistics::calls_7_data_bits,     &CallerStatistics::session_tenths,
+      &CallerStatistics::downloads_unsettled,   &CallerStatistics::uploads_unsettled,
+      &CallerStatistics::lines_without_keyword,
+  };
+  for (const auto counter : counters) into.*counter += other.*counter;
+  into.session_seconds += other.session_seconds;
+}
+
+void add_period(CallerStatistics& into, const CallerStatistics& other) {
+  if (!has_period(other)) return;
+  if (!has_period(into)) {
+    into.first_logon_date = other.first_logon_date;
+    into.first_logon_time = other.first_logon_time;
+    into.last_logon_date = other.last_logon_date;
+    into.last_logon_time = other.last_logon_time;
+    return;
+  }
+  if (earlier(other.first_logon_date, other.first_logon_time, into.first_logon_date,
+              into.first_logon_time)) {
+    into.first_logon_date = other.first_logon_date;
+    into.first_logon_time = other.first_logon_time;
+  }
+  if (earlier(into.last_logon_date, into.last_logon_time, other.last_logon_date,
+              other.last_logon_time)) {
+    into.last_logon_date = other.last_logon_date;
+    into.last_logon_time = other.last_logon_time;
+  }
+}
+
+}  // namespace
+
+Tally& operator+=(Tally& into, const Tally& other) {
+  add_counters(into.statistics, other.statistics);
+  add_period(into.statistics, other.statistics);
+  const DownloadTable& downloads = other.downloads;
+  for (int slot = 1; slot <= downloads.distinct_files; ++slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    add_download(downloads.download_names[at], downloads.download_counts[at], into.downloads);
+  }
+  into.records += other.records;
+  into.tail_bytes += other.tail_bytes;
+  into.cut_at_front = into.cut_at_front || other.cut_at_front;
+  return into;
+}
+
+}  // namespace lwt

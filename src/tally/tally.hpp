@@ -1,0 +1,40 @@
+#pragma once
+// The tally of one log (or of several combined): what the backward scan counted, and the
+// report's totals computed from it afterwards.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tally/statistics.hpp"
+
+namespace lwt {
+
+struct Tally {
+  CallerStatistics statistics = fresh_statistics();
+  DownloadTable downloads;
+  std::int64_t records = 0;    // complete records of the log
+  std::size_t tail_bytes = 0;  // bytes of an incomplete last record, left alone
+  // A logon half at record 1, whose first half is not in the log (a log cut at its front).
+  bool cut_at_front = false;
+};
+
+// Adds a tally to another: counters and connect time add, the period is the earliest and the
+// latest logon by the calendar, downloads merge by name. A fresh tally changes nothing.
+Tally& operator+=(Tally& into, const Tally& other);
+
+// The totals of the report, computed once after the scan; single precision.
+struct ReportTotals {
+  float utilisation_minutes = 0;
+  float utilisation_hours = 0;
+  float utilisation_minute_part = 0;
+  float utilisation_second_part = 0;
+  std::string utilisation_text;
+  float elapsed_minutes = 0;
+  float elapsed_hours = 0;
+  float elapsed_minute_part = 0;
+  std::string elapsed_text;
+  float utilisation_ratio = 0;
+};
+
+}  // namespace lwt
