@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "terminal/console.hpp"
-#include "scan/progress_text.hpp"
+#include "interactive/progress_text.hpp"
 
 namespace {
 

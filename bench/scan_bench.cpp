@@ -11,9 +11,9 @@
 #include <string>
 
 #include "terminal/console.hpp"
-#include "control/program_state.hpp"
+#include "interactive/program_state.hpp"
 #include "terminal/scripted_terminal.hpp"
-#include "scan/callers_scan.hpp"
+#include "interactive/title_screen.hpp"
 #include "tools/callers_generator.hpp"
 
 namespace {

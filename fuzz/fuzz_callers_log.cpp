@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "control/program.hpp"
+#include "interactive/program.hpp"
 #include "terminal/scripted_terminal.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "base/cp437.hpp"
 #include "terminal/curses_terminal.hpp"
-#include "control/program.hpp"
+#include "interactive/program.hpp"
 
 namespace {
 

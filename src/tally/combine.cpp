@@ -93,6 +93,9 @@ Tally& operator+=(Tally& into, const Tally& other) {
   into.records += other.records;
   into.tail_bytes += other.tail_bytes;
   into.cut_at_front = into.cut_at_front || other.cut_at_front;
+  into.kinds.activity_lines += other.kinds.activity_lines;
+  into.kinds.empty_records += other.kinds.empty_records;
+  into.kinds.logon_pairs += other.kinds.logon_pairs;
   return into;
 }
 

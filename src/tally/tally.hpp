@@ -10,6 +10,13 @@
 
 namespace lwt {
 
+// How many records of each kind the scan met.
+struct RecordKinds {
+  std::int64_t activity_lines = 0;
+  std::int64_t empty_records = 0;
+  std::int64_t logon_pairs = 0;  // each of two records
+};
+
 struct Tally {
   CallerStatistics statistics = fresh_statistics();
   DownloadTable downloads;
@@ -17,6 +24,7 @@ struct Tally {
   std::size_t tail_bytes = 0;  // bytes of an incomplete last record, left alone
   // A logon half at record 1, whose first half is not in the log (a log cut at its front).
   bool cut_at_front = false;
+  RecordKinds kinds;
 };
 
 // Adds a tally to another: counters and connect time add, the period is the earliest and the

@@ -12,7 +12,7 @@
 
 #include "tally/statistics.hpp"
 #include "support/temp_dir.hpp"
-#include "tests/scan/scan_walk.hpp"
+#include "tests/tally/scan_walk.hpp"
 #include "tools/callers_generator.hpp"
 
 namespace lwt {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tally/statistics.hpp"
-#include "tests/scan/scan_walk.hpp"
+#include "tests/tally/scan_walk.hpp"
 
 namespace lwt {
 namespace {

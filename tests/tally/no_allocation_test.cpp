@@ -9,7 +9,7 @@
 #include <new>
 
 #include "tally/statistics.hpp"
-#include "tests/scan/scan_walk.hpp"
+#include "tests/tally/scan_walk.hpp"
 #include "tools/callers_generator.hpp"
 
 namespace {
@@ -49,10 +49,11 @@ TEST(Classification, AllocatesNothing) {
     options.distinct_files = 400;
     options.random_bytes = random_bytes;
     const tools::GeneratedLog log = tools::generate_callers(options);
-    CallerStatistics statistics = test::fresh_statistics();
-    auto table = std::make_unique<DownloadTable>();
+    auto walk = std::make_unique<test::LogWalk>(log.bytes);
+    const CallerStatistics& statistics = walk->tally.statistics;
+    const DownloadTable* table = &walk->tally.downloads;
     const long before = allocations.load();
-    const test::WalkCounts walked = test::walk_backwards(log.bytes, statistics, *table);
+    const test::WalkCounts walked = walk->run();
     const long after = allocations.load();
     EXPECT_EQ(after - before, 0) << (random_bytes ? "with garbage" : "plain");
     // The walk did classify: the table and counters were filled.

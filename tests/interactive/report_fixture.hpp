@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "control/configuration.hpp"
+#include "interactive/configuration.hpp"
 #include "terminal/console.hpp"
-#include "control/program_state.hpp"
+#include "interactive/program_state.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/scripted_terminal.hpp"
-#include "report/report_text.hpp"
+#include "interactive/stats_pages.hpp"
 #include "tally/totals.hpp"
 #include "support/screen_helpers.hpp"
 

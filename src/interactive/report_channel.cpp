@@ -1,4 +1,4 @@
-#include "control/report_channel.hpp"
+#include "interactive/report_channel.hpp"
 
 #include <utility>
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "control/configuration.hpp"
+#include "interactive/configuration.hpp"
 #include "terminal/console.hpp"
 #include "io/record_file.hpp"
-#include "control/report_channel.hpp"
+#include "interactive/report_channel.hpp"
 #include "base/error.hpp"
 #include "tally/tally.hpp"
 #include "tally/trace.hpp"

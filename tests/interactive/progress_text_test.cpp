@@ -2,7 +2,7 @@
 // the number printed by itself every time, and printing only what follows its unchanged front
 // must leave the same row as printing it whole.
 
-#include "scan/progress_text.hpp"
+#include "interactive/progress_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The output question after Esc and the hardcopy: the report text, the page fill and the paged
 // download list, on a file or on the screen, and what a failing destination keeps.
 
-#include "report/hardcopy.hpp"
+#include "interactive/output_question.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,8 +12,8 @@
 
 #include "terminal/terminal.hpp"
 #include "base/error.hpp"
-#include "report/pager.hpp"
-#include "report/report_text.hpp"
+#include "interactive/pager.hpp"
+#include "interactive/stats_pages.hpp"
 #include "report_fixture.hpp"
 #include "support/error_raised.hpp"
 #include "support/temp_dir.hpp"

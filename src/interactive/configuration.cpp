@@ -1,11 +1,11 @@
-#include "control/configuration.hpp"
+#include "interactive/configuration.hpp"
 
 #include <cstdlib>
 
 #include "io/sequential_input.hpp"
 #include "io/record_file.hpp"
 #include "io/items.hpp"
-#include "control/program_state.hpp"
+#include "interactive/program_state.hpp"
 
 namespace lwt {
 

@@ -1,7 +1,7 @@
 // The pager: its frame, the download summary pages and the keys that page them and switch the
 // statistics pages.
 
-#include "report/pager.hpp"
+#include "interactive/pager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "terminal/terminal.hpp"
-#include "report/report_text.hpp"
+#include "interactive/stats_pages.hpp"
 #include "report_fixture.hpp"
 
 namespace lwt {

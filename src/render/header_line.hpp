@@ -2,7 +2,7 @@
 // The header line of the report and of every hardcopy list page: the logged period, time before
 // date in both halves.
 
-#include "control/program_state.hpp"
+#include "interactive/program_state.hpp"
 
 namespace lwt {
 

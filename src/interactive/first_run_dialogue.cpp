@@ -1,13 +1,13 @@
-#include "control/first_run_dialogue.hpp"
+#include "interactive/first_run_dialogue.hpp"
 
 #include <string>
 
-#include "control/configuration.hpp"
+#include "interactive/configuration.hpp"
 #include "io/record_file.hpp"
 #include "io/output.hpp"
 #include "io/items.hpp"
-#include "control/program.hpp"
-#include "control/program_state.hpp"
+#include "interactive/program.hpp"
+#include "interactive/program_state.hpp"
 
 namespace lwt {
 namespace {

@@ -1,10 +1,10 @@
-#include "errors/error_report.hpp"
+#include "interactive/error_report.hpp"
 
 #include <string>
 #include <string_view>
 
-#include "control/program.hpp"
-#include "control/program_state.hpp"
+#include "interactive/program.hpp"
+#include "interactive/program_state.hpp"
 #include "base/number_format.hpp"
 
 namespace lwt {

@@ -1,14 +1,14 @@
-#include "report/pager.hpp"
+#include "interactive/pager.hpp"
 
 #include <string>
 #include <string_view>
 
-#include "control/program_state.hpp"
+#include "interactive/program_state.hpp"
 #include "terminal/terminal.hpp"
 #include "terminal/box_drawing.hpp"
-#include "report/hardcopy.hpp"
+#include "interactive/output_question.hpp"
 #include "base/number_format.hpp"
-#include "report/report_text.hpp"
+#include "interactive/stats_pages.hpp"
 
 namespace lwt {
 

@@ -1,7 +1,7 @@
 // The report channel on the screen and on a file: the same items, printed through the console
 // or written as bytes with CR LF line ends.
 
-#include "control/report_channel.hpp"
+#include "interactive/report_channel.hpp"
 
 #include <gtest/gtest.h>
 

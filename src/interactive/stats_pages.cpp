@@ -1,4 +1,4 @@
-#include "report/report_text.hpp"
+#include "interactive/stats_pages.hpp"
 
 #include <array>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "control/program_state.hpp"
+#include "interactive/program_state.hpp"
 #include "base/date_time.hpp"
 #include "base/whole_number.hpp"
 #include "terminal/box_drawing.hpp"
-#include "report/header_line.hpp"
+#include "render/header_line.hpp"
 #include "base/number_format.hpp"
 
 namespace lwt {

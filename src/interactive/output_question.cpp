@@ -1,12 +1,12 @@
-#include "report/hardcopy.hpp"
+#include "interactive/output_question.hpp"
 
 #include <string>
 #include <string_view>
 
-#include "control/program_state.hpp"
-#include "report/header_line.hpp"
+#include "interactive/program_state.hpp"
+#include "render/header_line.hpp"
 #include "base/number_format.hpp"
-#include "report/report_text.hpp"
+#include "interactive/stats_pages.hpp"
 
 namespace lwt {
 

@@ -1,16 +1,16 @@
 // The whole program, start to end, against a scripted terminal in a scratch folder.
 
-#include "control/program.hpp"
+#include "interactive/program.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "control/configuration.hpp"
-#include "control/program_state.hpp"
+#include "interactive/configuration.hpp"
+#include "interactive/program_state.hpp"
 #include "terminal/scripted_terminal.hpp"
-#include "scan/callers_scan.hpp"
+#include "interactive/title_screen.hpp"
 #include "support/screen_helpers.hpp"
 #include "support/temp_dir.hpp"
 

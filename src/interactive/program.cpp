@@ -1,19 +1,19 @@
-#include "control/program.hpp"
+#include "interactive/program.hpp"
 
 #include <string>
 
-#include "control/configuration.hpp"
+#include "interactive/configuration.hpp"
 #include "terminal/console.hpp"
 #include "base/cp437.hpp"
-#include "control/first_run_dialogue.hpp"
+#include "interactive/first_run_dialogue.hpp"
 #include "io/sequential_input.hpp"
-#include "control/program_state.hpp"
-#include "errors/error_report.hpp"
-#include "report/pager.hpp"
-#include "report/report_text.hpp"
+#include "interactive/program_state.hpp"
+#include "interactive/error_report.hpp"
+#include "interactive/pager.hpp"
+#include "interactive/stats_pages.hpp"
 #include "tally/totals.hpp"
 #include "tally/download_order.hpp"
-#include "scan/callers_scan.hpp"
+#include "interactive/title_screen.hpp"
 
 namespace lwt {
 namespace {

@@ -1,7 +1,7 @@
 // The totals of the report and its text: the header line and the two statistics pages, on the
 // screen at their rows, columns and colours, and as plain lines on a hardcopy file.
 
-#include "report/report_text.hpp"
+#include "interactive/stats_pages.hpp"
 #include "tally/totals.hpp"
 
 #include <gtest/gtest.h>

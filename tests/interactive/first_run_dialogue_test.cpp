@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "control/program.hpp"
+#include "interactive/program.hpp"
 #include "terminal/scripted_terminal.hpp"
 #include "support/screen_helpers.hpp"
 #include "support/temp_dir.hpp"

@@ -1,0 +1,172 @@
+#pragma once
+// The backward scan of a CALLERS log: every record read once, from the last to the first, told
+// apart as an activity line, an empty record or the second half of a logon line (whose first half
+// is the record before it), and handed to its classification. The scan tells an observer the
+// number of every record it reads: the title screen shows it, a batch run may count it, or
+// nothing does.
+//
+// The loop is a template over the observer, so that the per-record call costs nothing and a
+// record read from the source's block is read inline.
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "io/record_source.hpp"
+#include "tally/activity_line.hpp"
+#include "tally/logon_line.hpp"
+#include "tally/tally.hpp"
+#include "tally/trace.hpp"
+
+namespace lwt {
+
+template <class O>
+concept ScanObserver = requires(O& observer, std::int64_t record_number) {
+  observer.on_begin();
+  observer.on_record(record_number);
+  observer.on_end();
+};
+
+// The scan seen by nobody.
+struct NoProgress {
+  void on_begin() {}
+  void on_record(std::int64_t) {}
+  void on_end() {}
+};
+
+// Who hears of every logon pair once it is counted: the date filter and the figures of callers,
+// days and hours. A session is a logon line and the activity lines after it, up to the next
+// logon line; the scan, running backwards, counts a session's activity lines before its logon
+// pair, so when on_logon is called the tally holds the session whole. on_end hears what is left:
+// the activity lines before the first logon line of the log.
+template <class H>
+concept SessionHandler = requires(H& handler, std::string_view pair, const LogonFacts& facts,
+                                  Tally& tally) {
+  handler.on_logon(pair, facts, tally);
+  handler.on_end(tally);
+};
+
+struct NoSessions {
+  void on_logon(std::string_view, const LogonFacts&, Tally&) {}
+  void on_end(Tally&) {}
+};
+
+namespace scan_detail {
+
+inline bool is_activity_line(std::string_view record) {
+  return record[0] == ' ' && record[1] == ' ' && record[2] == ' ';
+}
+
+inline bool is_empty_record(std::string_view record) {
+  return record[4] == '\0' && record[5] == '\0' && record[6] == '\0';
+}
+
+// The record or logon pair handled last, held in a buffer of the scan's own and written into
+// current_line (which the error message prints) when the scan leaves it: at its end, or when an
+// error or the download table overflow ends it. A string assignment for every record would cost
+// more than the rest of the loop's own work.
+class HeldLine {
+ public:
+  explicit HeldLine(std::string& current_line) : current_line_(current_line) {
+    // So that the copy on the way out takes no memory while an exception unwinds.
+    current_line_.reserve(bytes_.size());
+  }
+  HeldLine(const HeldLine&) = delete;
+  HeldLine& operator=(const HeldLine&) = delete;
+  // Before the first read current_line stays as it was.
+  ~HeldLine() {
+    if (length_ != 0) current_line_.assign(bytes_.data(), length_);
+  }
+
+  void hold_record(std::string_view record) {
+    std::memcpy(bytes_.data(), record.data(), RecordSource::record_length);
+    length_ = RecordSource::record_length;
+  }
+  // The earlier record goes in front of the logon half held.
+  void hold_logon_pair(std::string_view first_half) {
+    std::memcpy(bytes_.data() + RecordSource::record_length, bytes_.data(),
+                RecordSource::record_length);
+    std::memcpy(bytes_.data(), first_half.data(), RecordSource::record_length);
+    length_ = 2 * RecordSource::record_length;
+  }
+  std::string_view text() const { return {bytes_.data(), length_}; }
+
+ private:
+  std::string& current_line_;
+  std::array<char, 2 * RecordSource::record_length> bytes_{};
+  std::size_t length_ = 0;
+};
+
+}  // namespace scan_detail
+
+// Scans every complete record of the source into the tally. Errors (a failed read, the download
+// table's limit) end it with the tally as far as it got and trace.current_line holding the record
+// or pair handled last; trace.step names the step of the failure.
+template <ScanObserver Observer, SessionHandler Sessions>
+void scan_records(RecordSource& source, Trace& trace, Observer& progress, Tally& into,
+                  Sessions& sessions) {
+  using scan_detail::is_activity_line;
+  using scan_detail::is_empty_record;
+  trace.set_step(Step::scan_set_up);
+  // An incomplete last record (one being written, or a cut file) is left alone.
+  into.records = source.record_count();
+  into.tail_bytes = source.tail_bytes();
+  std::int64_t record_number = source.record_count();
+  progress.on_begin();
+
+  scan_detail::HeldLine current_line(trace.current_line);
+  for (;;) {
+    trace.set_step(Step::scan_end_test);
+    if (record_number < 1) break;
+
+    trace.set_step(Step::scan_read_record);
+    const std::string_view record = source.read_record(record_number);
+    current_line.hold_record(record);
+    progress.on_record(record_number);
+
+    if (is_activity_line(record)) {
+      --record_number;
+      trace.set_step(Step::activity_keywords);
+      ++into.kinds.activity_lines;
+      classify_activity_line(current_line.text(), into.statistics, into.downloads);
+      continue;
+    }
+    if (is_empty_record(record)) {
+      --record_number;
+      ++into.kinds.empty_records;
+      continue;
+    }
+
+    // A logon half: its first half is the record before it, whatever that holds.
+    --record_number;
+    if (record_number < 1) {
+      // The log was cut at its front: this half has no first half and counts for nothing.
+      into.cut_at_front = true;
+      break;
+    }
+    trace.set_step(Step::scan_read_record);
+    // Should this read fail, current_line still holds the logon half.
+    current_line.hold_logon_pair(source.read_record(record_number));
+    progress.on_record(record_number);
+    trace.set_step(Step::logon_keywords);
+    ++into.kinds.logon_pairs;
+    const LogonFacts facts = parse_logon_pair(current_line.text(), into.statistics);
+    sessions.on_logon(current_line.text(), facts, into);
+    trace.set_step(Step::scan_step_back_pair);
+    --record_number;
+  }
+  sessions.on_end(into);
+  progress.on_end();
+}
+
+template <ScanObserver Observer>
+void scan_records(RecordSource& source, Trace& trace, Observer& progress, Tally& into) {
+  NoSessions no_sessions;
+  scan_records(source, trace, progress, into, no_sessions);
+}
+
+}  // namespace lwt
