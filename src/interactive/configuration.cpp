@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "io/sequential_input.hpp"
-#include "io/record_file.hpp"
-#include "io/items.hpp"
 #include "interactive/program_state.hpp"
+#include "io/items.hpp"
+#include "io/record_file.hpp"
+#include "io/sequential_input.hpp"
 
 namespace lwt {
 
@@ -30,7 +30,9 @@ ColourScheme monochrome_scheme() {
                       .heading_colour = 15};
 }
 
-ColourScheme colour_scheme() { return ColourScheme{}; }
+ColourScheme colour_scheme() {
+  return ColourScheme{};
+}
 
 bool no_colour_requested() {
   // The common convention: NO_COLOR present and not empty asks for no colour.

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/number_format.hpp"
 #include "interactive/program.hpp"
 #include "interactive/program_state.hpp"
-#include "base/number_format.hpp"
 
 namespace lwt {
 namespace {

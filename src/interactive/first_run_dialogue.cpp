@@ -3,11 +3,11 @@
 #include <string>
 
 #include "interactive/configuration.hpp"
-#include "io/record_file.hpp"
-#include "io/output.hpp"
-#include "io/items.hpp"
 #include "interactive/program.hpp"
 #include "interactive/program_state.hpp"
+#include "io/items.hpp"
+#include "io/output.hpp"
+#include "io/record_file.hpp"
 
 namespace lwt {
 namespace {
@@ -19,7 +19,9 @@ bool is_mode_reply(const std::string& reply) {
 
 // CONFIG.LWT holds its items in double quotes without escapes, so a reply holding a double
 // quote would not read back as it was typed.
-bool storable(const std::string& reply) { return reply.find('"') == std::string::npos; }
+bool storable(const std::string& reply) {
+  return reply.find('"') == std::string::npos;
+}
 
 void refuse_reply(ProgramState& state) {
   state.console.print_text("Invalid reply, retry");

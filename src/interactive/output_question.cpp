@@ -4,31 +4,33 @@
 #include <string_view>
 
 #include "interactive/program_state.hpp"
-#include "render/header_line.hpp"
-#include "base/number_format.hpp"
-#include "interactive/stats_pages.hpp"
+#include "render/hardcopy.hpp"
 
 namespace lwt {
 
 namespace {
 
-constexpr int blank_lines_after_report = 30;  // the report's 36 lines fill the first 66
-constexpr int entries_per_list_page = 57;
-constexpr int blank_lines_after_full_page = 4;
-constexpr int name_width = 12;
+// The hardcopy destination as the report text is written to it. Its section headings are
+// written while the console's foreground is the heading colour, as on the screen, so that a
+// failure in the middle of a heading leaves the colours the error message is shown in as they
+// were.
+class HardcopyLines final : public LineSink {
+ public:
+  explicit HardcopyLines(ProgramState& state) : state_(state) {}
 
-void write_line(ProgramState& state, std::string_view text) {
-  state.report_channel.print_text(text);
-  state.report_channel.print_line_end();
-}
+  void text(std::string_view bytes) override { state_.report_channel.print_text(bytes); }
+  void line_end() override { state_.report_channel.print_line_end(); }
+  void heading_begins() override { set_foreground(state_.colours.heading_colour); }
+  void heading_ends() override { set_foreground(state_.colours.report_text_colour); }
 
-void write_list_page_header(ProgramState& state) {
-  write_header_line(state);
-  write_line(state, " ");
-  write_line(state, " ");
-  write_line(state, "DOWNLOAD FILE STATISTICS");
-  write_line(state, " ");
-}
+ private:
+  void set_foreground(int colour) {
+    state_.console.set_colours(colour, state_.colours.report_background,
+                               state_.colours.report_background);
+  }
+
+  ProgramState& state_;
+};
 
 }  // namespace
 
@@ -59,32 +61,9 @@ void output_statistics(ProgramState& state) {
   channel.close();
   channel.open(hardcopy_spec, &state.callers_file);
 
-  write_report_header(state);
-  write_stats_page_1(state);
-  write_stats_page_2(state);
-  write_download_pages(state);
+  HardcopyLines lines(state);
+  write_hardcopy(state.tally, state.totals, lines, state.trace);
   state.set_step(Step::output_end);
-}
-
-void write_download_pages(ProgramState& state) {
-  state.set_step(Step::hardcopy_page_fill);
-  for (int line = 0; line < blank_lines_after_report; ++line) write_line(state, " ");
-
-  state.set_step(Step::hardcopy_list);
-  const DownloadTable& table = state.tally.downloads;
-  int list_position = 0;
-  for (;;) {
-    write_list_page_header(state);
-    for (int entry = 0; entry < entries_per_list_page; ++entry) {
-      ++list_position;
-      if (list_position > table.distinct_files) return;
-      const std::string& name = table.download_names[list_position];
-      state.report_channel.print_text(name);
-      state.report_channel.print_text(std::string(name_width - name.size(), ' '));
-      write_line(state, apply_template("     ###,###", table.download_counts[list_position]));
-    }
-    for (int line = 0; line < blank_lines_after_full_page; ++line) write_line(state, " ");
-  }
 }
 
 }  // namespace lwt

@@ -1,11 +1,11 @@
 #pragma once
-// The output question and the hardcopy: the report text and the paged download list.
+// The output question at the end of the pager, and on a yes the hardcopy of the report and of
+// the download list on the destination the configuration names.
 
 namespace lwt {
 
 struct ProgramState;
 
 void output_statistics(ProgramState& state);
-void write_download_pages(ProgramState& state);
 
 }  // namespace lwt

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "interactive/program_state.hpp"
-#include "terminal/terminal.hpp"
-#include "terminal/box_drawing.hpp"
-#include "interactive/output_question.hpp"
 #include "base/number_format.hpp"
+#include "interactive/output_question.hpp"
+#include "interactive/program_state.hpp"
 #include "interactive/stats_pages.hpp"
+#include "terminal/box_drawing.hpp"
+#include "terminal/terminal.hpp"
 
 namespace lwt {
 

@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include "interactive/configuration.hpp"
-#include "terminal/console.hpp"
 #include "base/cp437.hpp"
-#include "interactive/first_run_dialogue.hpp"
-#include "io/sequential_input.hpp"
-#include "interactive/program_state.hpp"
+#include "interactive/configuration.hpp"
 #include "interactive/error_report.hpp"
+#include "interactive/first_run_dialogue.hpp"
 #include "interactive/pager.hpp"
+#include "interactive/program_state.hpp"
 #include "interactive/stats_pages.hpp"
-#include "tally/totals.hpp"
-#include "tally/download_order.hpp"
 #include "interactive/title_screen.hpp"
+#include "io/sequential_input.hpp"
+#include "tally/download_order.hpp"
+#include "tally/totals.hpp"
+#include "terminal/console.hpp"
 
 namespace lwt {
 namespace {
@@ -106,11 +106,9 @@ void draw_title_screen(ProgramState& state) {
   Console& console = state.console;
   const ColourScheme& colours = state.colours;
   console.hide_key_line();
-  console.set_colours(colours.title_foreground, colours.title_background,
-                      colours.title_background);
+  console.set_colours(colours.title_foreground, colours.title_background, colours.title_background);
   console.clear_screen();
-  console.set_colours(colours.title_box_colour, colours.title_background,
-                      colours.title_background);
+  console.set_colours(colours.title_box_colour, colours.title_background, colours.title_background);
   static constexpr const char* box[] = {
       "╔═══════════════════════════════════════╗",
       "║     RBBS-PC LOGWATCHTALLY  Ver 1.0    ║",

@@ -5,23 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "interactive/configuration.hpp"
-#include "terminal/console.hpp"
-#include "io/record_file.hpp"
-#include "interactive/report_channel.hpp"
 #include "base/error.hpp"
+#include "interactive/configuration.hpp"
+#include "interactive/report_channel.hpp"
+#include "io/record_file.hpp"
 #include "tally/tally.hpp"
 #include "tally/trace.hpp"
+#include "terminal/console.hpp"
 
 namespace lwt {
 
 // Where the pager stands in the download summary, and which statistics page was begun last.
 struct PagerState {
-  int summary_index = 0;       // last table entry taken while drawing a summary page
-  int summary_last_shown = 0;  // last entry actually written to the screen
-  int summary_row = 0;         // 23 after a full page, else the first row left empty
-  bool summary_pending = true; // until a summary page has been drawn with all 17 rows filled
-  int stats_page = 0;          // 1 or 2 once a page has been written
+  int summary_index = 0;        // last table entry taken while drawing a summary page
+  int summary_last_shown = 0;   // last entry actually written to the screen
+  int summary_row = 0;          // 23 after a full page, else the first row left empty
+  bool summary_pending = true;  // until a summary page has been drawn with all 17 rows filled
+  int stats_page = 0;           // 1 or 2 once a page has been written
 };
 
 struct ProgramState {

@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "io/posix_file.hpp"
-
 #include "base/number_format.hpp"
+#include "io/posix_file.hpp"
 
 namespace lwt {
 

@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/console.hpp"
-#include "io/record_file.hpp"
 #include "io/output.hpp"
+#include "io/record_file.hpp"
+#include "render/line_sink.hpp"
+#include "terminal/console.hpp"
 
 namespace lwt {
 
-class ReportChannel {
+class ReportChannel final : public LineSink {
  public:
   explicit ReportChannel(Console& console) : console_(console) {}
 
@@ -32,6 +33,8 @@ class ReportChannel {
     }
   }
   void print_line_end();
+  void text(std::string_view bytes) override { print_text(bytes); }
+  void line_end() override { print_line_end(); }
   void print_number(float value);
   // Closes the channel; a sequential output file ends with one byte 0x1A.
   void close();

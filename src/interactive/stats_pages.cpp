@@ -1,89 +1,20 @@
 #include "interactive/stats_pages.hpp"
 
-#include <array>
-#include <cmath>
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "interactive/program_state.hpp"
-#include "base/date_time.hpp"
-#include "base/whole_number.hpp"
-#include "terminal/box_drawing.hpp"
 #include "render/header_line.hpp"
-#include "base/number_format.hpp"
+#include "render/report_lines.hpp"
+#include "terminal/box_drawing.hpp"
 
 namespace lwt {
 
 namespace {
 
-// Every figure line is 52 characters (the operator pages line 53), so the figures end in
-// column 52 on the screen, left of the pager's separator in column 54.
-constexpr std::string_view sysop_sessions_line =
-    "Total remote master SYSOP sessions            ##,###";
-constexpr std::string_view calls_1200_line = "Total user calls at 1200 baud                 ##,###";
-constexpr std::string_view calls_300_line = "Total user calls at  300 baud                 ##,###";
-constexpr std::string_view calls_450_line = "Total user calls switched to 450 baud         ##,###";
-constexpr std::string_view calls_8_bits_line =
-    "Total user calls at 8 data bits               ##,###";
-constexpr std::string_view calls_7_bits_line =
-    "Total user calls at 7 data bits               ##,###";
-constexpr std::string_view user_calls_line = "Total user calls during period                ##,###";
-constexpr std::string_view all_calls_line = "Total calls during period                     ##,###";
-
-constexpr std::string_view downloaded_line = "Total number of files downloaded             ###,###";
-constexpr std::string_view different_files_line =
-    "Total number of different files downloaded   ###,###";
-constexpr std::string_view downloads_xmodem_line =
-    "Total files downloaded using XMODEM          ###,###";
-constexpr std::string_view downloads_ascii_line =
-    "Total files downloaded using ASCII           ###,###";
-constexpr std::string_view uploaded_line = "Total number of files uploaded               ###,###";
-constexpr std::string_view uploads_xmodem_line =
-    "Total files uploaded using XMODEM            ###,###";
-constexpr std::string_view uploads_ascii_line =
-    "Total files uploaded using ASCII             ###,###";
-constexpr std::string_view download_aborts_line =
-    "Total number of download aborts              ###,###";
-constexpr std::string_view upload_aborts_line =
-    "Total number of upload aborts                ###,###";
-
-constexpr std::string_view locked_out_line = "Total users locked out                        ##,###";
-constexpr std::string_view limit_changes_line =
-    "Total number of security/time limit changes   ##,###";
-constexpr std::string_view violations_line = "Total number of security violations           ##,###";
-constexpr std::string_view denied_line = "Total logons denied                           ##,###";
-constexpr std::string_view locked_attempts_line =
-    "Total locked out user attempts                ##,###";
-constexpr std::string_view password_failures_line =
-    "Total password attempt failures               ##,###";
-constexpr std::string_view password_changes_line =
-    "Total password changes                        ##,###";
-constexpr std::string_view exits_line = "Total exits to DOS                            ##,###";
-constexpr std::string_view operator_pages_line =
-    "Total number of system operator pages         ##,### ";
-
-constexpr std::string_view utilisation_line = "Total system utilization time  (HHH:MM)       ";
-constexpr std::string_view elapsed_line = "Total elapsed time  (HHH:MM)                  ";
-constexpr std::string_view percentage_line = "Percentage of utilization                        ##%";
-
-constexpr std::string_view file_section_heading =
-    "File Section Statistics:                            ";
-
-static_assert(sysop_sessions_line.size() == 52 && all_calls_line.size() == 52);
-static_assert(downloaded_line.size() == 52 && upload_aborts_line.size() == 52);
-static_assert(locked_out_line.size() == 52 && operator_pages_line.size() == 53);
-static_assert(utilisation_line.size() == 46 && elapsed_line.size() == 46);
-static_assert(percentage_line.size() == 52 && file_section_heading.size() == 52);
-
 constexpr int left_part_width = 53;   // the statistics pages; the pager owns column 54 on
 constexpr int separator_column = 54;  // where the top rule meets the separator
-
-struct FigureLine {
-  std::string_view numeric_template;
-  std::int64_t value;
-};
 
 // Colour changes of the report keep background and border in the report background.
 void set_foreground(ProgramState& state, int colour) {
@@ -96,9 +27,9 @@ void write_line(ProgramState& state, std::string_view text) {
   state.report_channel.print_line_end();
 }
 
-void write_figure_lines(ProgramState& state, std::span<const FigureLine> lines) {
-  for (const FigureLine& line : lines) {
-    write_line(state, apply_template(line.numeric_template, line.value));
+void write_figure_lines(ProgramState& state, std::span<const report_lines::FigureLine> lines) {
+  for (const report_lines::FigureLine& line : lines) {
+    write_line(state, report_lines::figure_text(line));
   }
 }
 
@@ -109,23 +40,12 @@ void write_heading(ProgramState& state, int row, std::string_view heading) {
   set_foreground(state, state.colours.report_text_colour);
 }
 
-// The first six characters of a duration text: hours and the tens of minutes when the hours
-// have four digits.
-std::string_view first_six(const std::string& text) {
-  return std::string_view(text).substr(0, 6);
-}
-
 }  // namespace
 
 void write_report_header(ProgramState& state) {
   state.set_step(Step::report_header);
   state.console.move_cursor(1, 1);
-  write_header_line(state);
-
-  if (state.hardcopy_flag) {
-    write_line(state, " ");
-    return;
-  }
+  write_header_line(state.tally.statistics, state.report_channel);
   state.console.move_cursor(2, 1);
   std::string top_rule(80, box::horizontal);
   top_rule[separator_column - 1] = box::down_tee;
@@ -134,50 +54,16 @@ void write_report_header(ProgramState& state) {
 
 void write_stats_page_1(ProgramState& state) {
   state.set_step(Step::stats_page_1_heading);
-  const CallerStatistics& s = state.tally.statistics;
   state.pager.stats_page = 1;
-  write_heading(state, 3, "Communications Statistics:");
+  write_heading(state, 3, report_lines::communications_heading);
 
   state.set_step(Step::stats_page_1_rest);
-  const std::int64_t user_calls = s.calls_1200_baud + s.calls_300_baud;
-  const std::array<FigureLine, 8> communications = {{
-      {sysop_sessions_line, s.sysop_sessions},
-      {calls_1200_line, s.calls_1200_baud},
-      {calls_300_line, s.calls_300_baud},
-      {calls_450_line, s.calls_switched_450},
-      {calls_8_bits_line, s.calls_8_data_bits},
-      {calls_7_bits_line, s.calls_7_data_bits},
-      {user_calls_line, user_calls},
-      {all_calls_line, user_calls + s.sysop_sessions},
-  }};
-  write_figure_lines(state, communications);
+  write_figure_lines(state, report_lines::communications(state.tally));
+  state.console.move_cursor(12, 1);
+  write_line(state, std::string(left_part_width, box::horizontal));
 
-  if (state.hardcopy_flag) {
-    write_line(state, " ");
-  } else {
-    state.console.move_cursor(12, 1);
-    write_line(state, std::string(left_part_width, box::horizontal));
-  }
-
-  // The heading's trailing blanks cover what page 2 leaves on row 13.
-  write_heading(state, 13, file_section_heading);
-  const std::array<FigureLine, 9> file_section = {{
-      {downloaded_line, s.files_downloaded},
-      {different_files_line, state.tally.downloads.distinct_files},
-      {downloads_xmodem_line, s.downloads_xmodem},
-      {downloads_ascii_line, s.downloads_ascii},
-      {uploaded_line, s.files_uploaded},
-      {uploads_xmodem_line, s.uploads_xmodem},
-      {uploads_ascii_line, s.uploads_ascii},
-      {download_aborts_line, s.download_aborts},
-      {upload_aborts_line, s.upload_aborts},
-  }};
-  write_figure_lines(state, file_section);
-
-  if (state.hardcopy_flag) {
-    write_line(state, "  ");
-    return;
-  }
+  write_heading(state, 13, report_lines::file_section_heading);
+  write_figure_lines(state, report_lines::file_section(state.tally));
   // Column 80 of row 24 stays untouched.
   state.console.move_cursor(24, 1);
   state.report_channel.print_text(std::string(79, box::horizontal));
@@ -185,32 +71,18 @@ void write_stats_page_1(ProgramState& state) {
 
 void write_stats_page_2(ProgramState& state) {
   state.set_step(Step::stats_page_2);
-  const CallerStatistics& s = state.tally.statistics;
   const ReportTotals& totals = state.totals;
   state.pager.stats_page = 2;
-  write_heading(state, 3, "System Control Statistics:");
-
-  const std::array<FigureLine, 9> system_control = {{
-      {locked_out_line, s.users_locked_out},
-      {limit_changes_line, s.security_limit_changes},
-      {violations_line, s.security_violations},
-      {denied_line, s.logons_denied},
-      {locked_attempts_line, s.locked_out_attempts},
-      {password_failures_line, s.password_failures},
-      {password_changes_line, s.password_changes},
-      {exits_line, s.exits_to_dos},
-      {operator_pages_line, s.operator_pages},
-  }};
-  write_figure_lines(state, system_control);
+  write_heading(state, 3, report_lines::system_control_heading);
+  write_figure_lines(state, report_lines::system_control(state.tally));
 
   ReportChannel& channel = state.report_channel;
-  channel.print_text(utilisation_line);
-  write_line(state, first_six(totals.utilisation_text));
-  channel.print_text(elapsed_line);
-  write_line(state, first_six(totals.elapsed_text));
-  write_line(state, apply_template(percentage_line, totals.utilisation_ratio * 100.0f));
+  channel.print_text(report_lines::utilisation_label);
+  write_line(state, report_lines::first_six(totals.utilisation_text));
+  channel.print_text(report_lines::elapsed_label);
+  write_line(state, report_lines::first_six(totals.elapsed_text));
+  write_line(state, report_lines::percentage_text(totals));
 
-  if (state.hardcopy_flag) return;
   // Page 1 left its file section in rows 16 to 22.
   const std::string blanks(left_part_width, ' ');
   for (int row = 16; row <= 22; ++row) {

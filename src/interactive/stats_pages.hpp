@@ -1,6 +1,7 @@
 #pragma once
-// The report text: totals, the header line and the two statistics pages, on the screen at fixed
-// rows and columns, or (with hardcopy_flag) as plain lines on report_channel.
+// The report on the screen: the header line with the top rule and the two statistics pages at
+// fixed rows and columns, in the colours of the scheme. (On paper the same figures are plain
+// lines: render/hardcopy.)
 
 namespace lwt {
 

@@ -3,6 +3,7 @@
 
 #include "interactive/stats_pages.hpp"
 #include "tally/totals.hpp"
+#include "render/hardcopy.hpp"
 
 #include <gtest/gtest.h>
 
@@ -258,9 +259,7 @@ TEST(ReportHardcopyText, ThirtySixPlainLinesAndNothingOnTheScreen) {
   state.hardcopy_flag = true;
   state.report_channel.close();
   state.report_channel.open("REPORT.TXT");
-  write_report_header(state);
-  write_stats_page_1(state);
-  write_stats_page_2(state);
+  write_report_text(state.tally, state.totals, state.report_channel, state.trace);
   state.report_channel.close();
 
   std::vector<std::string> lines = {header_line, " "};

@@ -1,0 +1,92 @@
+#include "render/hardcopy.hpp"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/number_format.hpp"
+#include "render/header_line.hpp"
+#include "render/report_lines.hpp"
+
+namespace lwt {
+
+namespace {
+
+constexpr int blank_lines_after_report = 30;  // the report's 36 lines fill the first 66
+constexpr int entries_per_list_page = 57;
+constexpr int blank_lines_after_full_page = 4;
+constexpr std::size_t name_width = 12;
+
+void write_heading(LineSink& sink, std::string_view heading) {
+  sink.heading_begins();
+  sink.line(heading);
+  sink.heading_ends();
+}
+
+void write_figures(LineSink& sink, std::span<const report_lines::FigureLine> lines) {
+  for (const report_lines::FigureLine& line : lines) sink.line(report_lines::figure_text(line));
+}
+
+void write_list_page_header(const Tally& tally, LineSink& sink) {
+  write_header_line(tally.statistics, sink);
+  sink.line(" ");
+  sink.line(" ");
+  sink.line("DOWNLOAD FILE STATISTICS");
+  sink.line(" ");
+}
+
+}  // namespace
+
+void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink& sink,
+                       Trace& trace) {
+  trace.set_step(Step::report_header);
+  write_header_line(tally.statistics, sink);
+  sink.line(" ");  // the screen's top rule
+
+  trace.set_step(Step::stats_page_1_heading);
+  write_heading(sink, report_lines::communications_heading);
+  trace.set_step(Step::stats_page_1_rest);
+  write_figures(sink, report_lines::communications(tally));
+  sink.line(" ");  // the screen's middle rule
+  write_heading(sink, report_lines::file_section_heading);
+  write_figures(sink, report_lines::file_section(tally));
+  sink.line("  ");  // the screen's bottom rule
+
+  trace.set_step(Step::stats_page_2);
+  write_heading(sink, report_lines::system_control_heading);
+  write_figures(sink, report_lines::system_control(tally));
+  sink.text(report_lines::utilisation_label);
+  sink.line(report_lines::first_six(totals.utilisation_text));
+  sink.text(report_lines::elapsed_label);
+  sink.line(report_lines::first_six(totals.elapsed_text));
+  sink.line(report_lines::percentage_text(totals));
+}
+
+void write_download_pages(const Tally& tally, LineSink& sink, Trace& trace) {
+  trace.set_step(Step::hardcopy_page_fill);
+  for (int line = 0; line < blank_lines_after_report; ++line) sink.line(" ");
+
+  trace.set_step(Step::hardcopy_list);
+  const DownloadTable& table = tally.downloads;
+  int list_position = 0;
+  for (;;) {
+    write_list_page_header(tally, sink);
+    for (int entry = 0; entry < entries_per_list_page; ++entry) {
+      ++list_position;
+      if (list_position > table.distinct_files) return;
+      const auto at = static_cast<std::size_t>(list_position);
+      const std::string& name = table.download_names[at];
+      sink.text(name);
+      sink.text(std::string(name_width - name.size(), ' '));
+      sink.line(apply_template("     ###,###", table.download_counts[at]));
+    }
+    for (int line = 0; line < blank_lines_after_full_page; ++line) sink.line(" ");
+  }
+}
+
+void write_hardcopy(const Tally& tally, const ReportTotals& totals, LineSink& sink, Trace& trace) {
+  write_report_text(tally, totals, sink, trace);
+  write_download_pages(tally, sink, trace);
+}
+
+}  // namespace lwt
