@@ -1,7 +1,8 @@
-// The whole backward scan as the program runs it: scan_callers_file over a 32767-record log on
-// disk (2 MiB, the generator's realistic mix with 500 different file names), records read
-// through the block buffer, every record number printed on the virtual screen, the screen
-// presented at its bounded rate to a scripted terminal.
+// The whole backward scan of a 32767-record log on disk (2 MiB, the generator's realistic mix with
+// 500 different file names), records read through the file's block buffer: the tally alone, with
+// no observer, and as the interactive program runs it, with the title screen's observer printing
+// every record number on the virtual screen and presenting it at its bounded rate to a scripted
+// terminal.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -10,10 +11,12 @@
 #include <fstream>
 #include <string>
 
-#include "terminal/console.hpp"
 #include "interactive/program_state.hpp"
-#include "terminal/scripted_terminal.hpp"
 #include "interactive/title_screen.hpp"
+#include "io/record_file.hpp"
+#include "tally/scan_records.hpp"
+#include "terminal/console.hpp"
+#include "terminal/scripted_terminal.hpp"
 #include "tools/callers_generator.hpp"
 
 namespace {
@@ -27,11 +30,31 @@ std::filesystem::path write_log(int records) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() /
       ("lwt-scan-bench-" + std::to_string(getpid()) + "-" + std::to_string(records));
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
-void scan_whole_log(benchmark::State& state) {
+void scan_without_observer(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  const std::filesystem::path path = write_log(records);
+  for (auto _ : state) {
+    state.PauseTiming();
+    lwt::RecordFile file;
+    file.open(path.string());
+    lwt::Tally tally;
+    lwt::Trace trace;
+    lwt::NoProgress none;
+    state.ResumeTiming();
+    lwt::scan_records(file, trace, none, tally);
+    benchmark::DoNotOptimize(tally.statistics.files_downloaded);
+  }
+  state.SetBytesProcessed(state.iterations() * records * 64);
+  std::filesystem::remove(path);
+}
+BENCHMARK(scan_without_observer)->Arg(32767)->Unit(benchmark::kMicrosecond);
+
+void scan_with_title_screen(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
   const std::filesystem::path path = write_log(records);
   for (auto _ : state) {
@@ -40,7 +63,6 @@ void scan_whole_log(benchmark::State& state) {
     lwt::Console console(terminal);
     lwt::ProgramState program(console);
     console.hide_key_line();
-    program.tally.statistics.last_logon_date = " ";
     program.report_channel.open("SCRN:");
     program.callers_file.open(path.string());
     state.ResumeTiming();
@@ -50,7 +72,7 @@ void scan_whole_log(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * records * 64);
   std::filesystem::remove(path);
 }
-BENCHMARK(scan_whole_log)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(scan_with_title_screen)->Arg(32767)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -30,9 +30,9 @@ void write_message(ProgramState& state) {
     return;
   }
 
-  if ((state.error_number == error_code::index_out_of_range &&
-       state.error_step == step_number(Step::download_table_entry)) ||
-      state.tally.downloads.download_overflow) {
+  // The download table's limit is its own condition, not an error number: the scan ends with the
+  // table's overflow flag set.
+  if (state.tally.downloads.download_overflow) {
     console_line(state, "More than 500 different download files found");
     const std::string_view second =
         "This version of LOGWATCHTALLY can't handle a callers file as large as this.";

@@ -28,7 +28,5 @@ void close_all_files(ProgramState& state);
 
 // The start-up phases, one by one (run_program runs them in this order).
 void open_callers_file(ProgramState& state);
-void draw_title_screen(ProgramState& state);
-void write_status_label(ProgramState& state);
 
 }  // namespace lwt

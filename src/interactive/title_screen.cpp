@@ -3,55 +3,42 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/cp437.hpp"
 #include "interactive/program_state.hpp"
-#include "interactive/progress_text.hpp"
 #include "tally/scan_records.hpp"
 
 namespace lwt {
-namespace {
 
-constexpr int progress_row = 25;
-constexpr int progress_column = 62;
-// A text of this length or shorter ends before column 80: it is printed on the row as it is.
-constexpr std::size_t progress_fits = Screen::columns - progress_column;
-
-// The title screen's record number at row 25, column 62, as a number printed by itself. Whole
-// record numbers of any size, so a log past 32767 records shows its real numbers.
-//
-// The number before stands at the same place, in the same colours, with the cursor after it,
-// and nothing else is printed in between. On the screen, a number of the same length that
-// shares the front of its text is printed by rewriting only the characters that changed
-// (mostly the last digit): the screen and the cursor end as if the whole text were printed.
-class TitleScreenProgress {
- public:
-  explicit TitleScreenProgress(ProgramState& state) : state_(state) {}
-
-  // Step 400: the colours of the record number.
-  void on_begin() {
-    state_.console.set_colours(state_.colours.progress_colour, state_.colours.title_background);
+void draw_title_screen(ProgramState& state) {
+  Console& console = state.console;
+  const ColourScheme& colours = state.colours;
+  console.hide_key_line();
+  console.set_colours(colours.title_foreground, colours.title_background, colours.title_background);
+  console.clear_screen();
+  console.set_colours(colours.title_box_colour, colours.title_background, colours.title_background);
+  static constexpr const char* box[] = {
+      "╔═══════════════════════════════════════╗",
+      "║     RBBS-PC LOGWATCHTALLY  Ver 1.0    ║",
+      "║ Statistics of the board's CALLERS log ║",
+      "╚═══════════════════════════════════════╝",
+  };
+  int row = 9;
+  for (const char* line : box) {
+    console.move_cursor(row++, 21);
+    state.report_channel.print_text(utf8_to_cp437(line));
+    state.report_channel.print_line_end();
   }
+  console.set_colours(colours.status_line_colour, colours.title_background);
+}
 
-  [[gnu::always_inline]] void on_record(std::int64_t record_number) {
-    const std::string_view text = progress_.text_of(record_number);
-    const std::size_t unchanged = progress_.unchanged_front();
-    if (unchanged != 0 && text.size() <= progress_fits && state_.report_channel.on_screen()) {
-      state_.console.overwrite_before_cursor(text.substr(unchanged));
-    } else {
-      state_.console.move_cursor(progress_row, progress_column);
-      state_.report_channel.print_text(text);
-    }
-    state_.console.present_at_bounded_rate();
-  }
-
-  // The last number is always shown.
-  void on_end() { state_.console.present(); }
-
- private:
-  ProgramState& state_;
-  ProgressText progress_;
-};
-
-}  // namespace
+// Step 300: the status label the record numbers follow, and the CALLERS file opened afresh.
+void write_status_label(ProgramState& state) {
+  state.set_step(Step::status_label);
+  state.console.move_cursor(25, 13);
+  state.report_channel.print_text("Reading CALLERS file backwards, current record # ");
+  state.callers_file.close();
+  state.callers_file.open(state.config.callers_file_name);
+}
 
 void scan_callers_file(ProgramState& state) {
   TitleScreenProgress progress(state);

@@ -12,6 +12,7 @@
 
 #include "terminal/terminal.hpp"
 #include "base/error.hpp"
+#include "interactive/error_report.hpp"
 #include "interactive/pager.hpp"
 #include "interactive/stats_pages.hpp"
 #include "report_fixture.hpp"
@@ -272,6 +273,77 @@ TEST(Hardcopy, AFailingWriteKeepsWhatWasWrittenAndNamesItsStep) {
       kept = dir.read("HARDCOPY.TXT");
     }
     EXPECT_EQ(kept, whole.substr(0, limit));
+  }
+}
+
+}  // namespace
+}  // namespace lwt
+
+namespace lwt {
+namespace {
+
+// A destination failing in the middle of the report ends with the general message on the cleared
+// screen, in the colours in force when the write failed: the heading colour while a section
+// heading was being written, the report's text colour otherwise.
+TEST(Hardcopy, AFailureInTheMiddleEndsWithTheErrorScreenInTheColoursInForce) {
+  std::string whole;
+  {
+    TempDir dir;
+    ReportFixture fixture;
+    fixture.state.config.hardcopy_spec = "HARDCOPY.TXT";
+    fixture.fill_downloads(58);
+    run_to_the_question(fixture, "Y");
+    fixture.state.report_channel.close();
+    whole = dir.read("HARDCOPY.TXT");
+  }
+  const std::vector<std::string> lines = lines_of(whole);
+  // Half of the line, counted from 1, is taken.
+  const auto limit_in_line = [&](std::size_t number) {
+    std::size_t offset = 0;
+    for (std::size_t k = 1; k < number; ++k) offset += lines[k - 1].size() + 2;
+    return offset + lines[number - 1].size() / 2;
+  };
+  struct Case {
+    std::size_t limit;  // bytes the destination takes
+    const char* message;
+    bool in_a_heading;
+  };
+  const Case cases[] = {
+      {limit_in_line(3), "Error  61  occured at line  1180 ", true},
+      {limit_in_line(13), "Error  61  occured at line  1200 ", true},
+      {limit_in_line(14), "Error  61  occured at line  1200 ", false},
+      {limit_in_line(24), "Error  61  occured at line  1420 ", true},
+      {limit_in_line(40) + 1, "Error  61  occured at line  2619 ", false},
+      {limit_in_line(100), "Error  61  occured at line  2620 ", false},
+  };
+  for (const bool monochrome : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.message);
+      TempDir dir;
+      ReportFixture fixture(monochrome);
+      fixture.state.config.hardcopy_spec = "HARDCOPY.TXT";
+      fixture.fill_downloads(58);
+      {
+        FileSizeLimit file_size_limit(c.limit);
+        try {
+          run_to_the_question(fixture, "Y");
+          FAIL() << "the hardcopy did not fail";
+        } catch (const ProgramError& error) {
+          fixture.state.error_number = error.number();
+          fixture.state.error_step = step_number(fixture.state.trace.step);
+        }
+      }
+      EXPECT_THROW(error_report(fixture.state), ProgramEnd);
+      const ColourScheme& colours = fixture.state.colours;
+      const Screen& screen = fixture.screen();
+      EXPECT_EQ(screen.row_text(1), std::string(c.message) + std::string(80 - 33, ' '));
+      EXPECT_EQ(fixture.text_at(2, 1, 4), "REC=");
+      const int foreground = c.in_a_heading ? colours.heading_colour : colours.report_text_colour;
+      for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(screen.at(1, column).fg, foreground) << column;
+        ASSERT_EQ(screen.at(1, column).bg, colours.report_background) << column;
+      }
+    }
   }
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+// Two tallies compared field by field, with the name of the first field that differs.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "tally/tally.hpp"
+
+namespace lwt::test {
+
+inline void expect_same_tally(const Tally& a, const Tally& b, const std::string& what) {
+  const CallerStatistics& s = a.statistics;
+  const CallerStatistics& t = b.statistics;
+#define LWT_SAME(field) EXPECT_EQ(s.field, t.field) << what << ": " #field
+  LWT_SAME(files_downloaded);
+  LWT_SAME(downloads_xmodem);
+  LWT_SAME(downloads_ascii);
+  LWT_SAME(download_aborts);
+  LWT_SAME(files_uploaded);
+  LWT_SAME(uploads_xmodem);
+  LWT_SAME(uploads_ascii);
+  LWT_SAME(upload_aborts);
+  LWT_SAME(calls_switched_450);
+  LWT_SAME(security_limit_changes);
+  LWT_SAME(operator_pages);
+  LWT_SAME(security_violations);
+  LWT_SAME(users_locked_out);
+  LWT_SAME(exits_to_dos);
+  LWT_SAME(locked_out_attempts);
+  LWT_SAME(password_failures);
+  LWT_SAME(password_changes);
+  LWT_SAME(sysop_sessions);
+  LWT_SAME(logons_denied);
+  LWT_SAME(calls_1200_baud);
+  LWT_SAME(calls_300_baud);
+  LWT_SAME(calls_8_data_bits);
+  LWT_SAME(calls_7_data_bits);
+  LWT_SAME(first_logon_date);
+  LWT_SAME(first_logon_time);
+  LWT_SAME(last_logon_date);
+  LWT_SAME(last_logon_time);
+  LWT_SAME(session_seconds);
+  LWT_SAME(session_tenths);
+  LWT_SAME(protocol_letter);
+  LWT_SAME(lines_without_keyword);
+#undef LWT_SAME
+  EXPECT_EQ(a.records, b.records) << what;
+  EXPECT_EQ(a.tail_bytes, b.tail_bytes) << what;
+  EXPECT_EQ(a.cut_at_front, b.cut_at_front) << what;
+  EXPECT_EQ(a.kinds.activity_lines, b.kinds.activity_lines) << what;
+  EXPECT_EQ(a.kinds.empty_records, b.kinds.empty_records) << what;
+  EXPECT_EQ(a.kinds.logon_pairs, b.kinds.logon_pairs) << what;
+  ASSERT_EQ(a.downloads.distinct_files, b.downloads.distinct_files) << what;
+  for (int k = 1; k <= a.downloads.distinct_files; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    EXPECT_EQ(a.downloads.download_names[at], b.downloads.download_names[at]) << what << " " << k;
+    EXPECT_EQ(a.downloads.download_counts[at], b.downloads.download_counts[at]) << what << " " << k;
+  }
+}
+
+}  // namespace lwt::test
