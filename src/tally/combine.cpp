@@ -96,6 +96,9 @@ Tally& operator+=(Tally& into, const Tally& other) {
   into.kinds.activity_lines += other.kinds.activity_lines;
   into.kinds.empty_records += other.kinds.empty_records;
   into.kinds.logon_pairs += other.kinds.logon_pairs;
+  into.left_out.sessions += other.left_out.sessions;
+  into.left_out.logons_without_date += other.left_out.logons_without_date;
+  into.left_out.lines_before_first_logon += other.left_out.lines_before_first_logon;
   return into;
 }
 

@@ -17,6 +17,13 @@ struct RecordKinds {
   std::int64_t logon_pairs = 0;  // each of two records
 };
 
+// What a date filter left out of the counts (every line is still classified).
+struct LeftOut {
+  std::int64_t sessions = 0;                  // sessions whose logon date is outside the dates
+  std::int64_t logons_without_date = 0;       // logon lines whose date the calendar cannot read
+  std::int64_t lines_before_first_logon = 0;  // activity lines before the first logon line
+};
+
 struct Tally {
   CallerStatistics statistics = fresh_statistics();
   DownloadTable downloads;
@@ -25,6 +32,7 @@ struct Tally {
   // A logon half at record 1, whose first half is not in the log (a log cut at its front).
   bool cut_at_front = false;
   RecordKinds kinds;
+  LeftOut left_out;
 };
 
 // Adds a tally to another: counters and connect time add, the period is the earliest and the

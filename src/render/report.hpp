@@ -1,0 +1,42 @@
+#pragma once
+// What the batch renderers are given: for every log named on the command line its name and its
+// finished tally (or why it could not be read), the combined tally when asked for, and the
+// settings that shape the output.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tally/tally.hpp"
+
+namespace lwt {
+
+// A calendar date of the command line's --since and --until.
+struct CivilDate {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  friend bool operator==(const CivilDate&, const CivilDate&) = default;
+};
+
+struct LogReport {
+  std::string name;     // as shown: UTF-8 (control characters escaped by each output)
+  std::string failure;  // why the log could not be read; empty when it was
+  Tally tally;          // finished: the download table sorted by name
+  // The report's totals; absent when the calendar cannot compute with the log's dates (a month
+  // past 13), in which case error_lines hold the message the interactive program ends with.
+  std::optional<ReportTotals> totals;
+  std::vector<std::string> error_lines;  // code page 437 bytes, as the screen shows them
+  bool failed() const { return !failure.empty(); }
+};
+
+struct BatchReport {
+  std::optional<CivilDate> since;
+  std::optional<CivilDate> until;
+  std::vector<LogReport> logs;        // in the order of the command line
+  std::optional<LogReport> combined;  // with --combined; named "*combined*"
+  bool combined_only = false;         // --combined-only: the logs are not shown
+};
+
+}  // namespace lwt
