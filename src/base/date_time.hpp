@@ -2,6 +2,7 @@
 // Day numbers and minutes of the day from the logged date and time texts, and the
 // hours:minutes:seconds text of a duration. Whole numbers held in single precision.
 
+#include <compare>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,15 @@ struct ElapsedTime {
 
 ElapsedTime compute_elapsed(std::string_view first_logon_date, std::string_view last_logon_date,
                             std::string_view first_logon_time, std::string_view last_logon_time);
+
+// A day of the calendar, as the command line's --since and --until name it and as a log's date
+// reads by the program's rules (years 00 to 83 are 2000 to 2083).
+struct CivilDate {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
+};
 
 // "  2:03:04": hours at least three characters wide, minutes and seconds two digits.
 std::string duration_text(float hours, float minutes, float seconds);

@@ -8,17 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/date_time.hpp"
 #include "tally/tally.hpp"
 
 namespace lwt {
-
-// A calendar date of the command line's --since and --until.
-struct CivilDate {
-  int year = 0;
-  int month = 0;  // 1 to 12
-  int day = 0;    // 1 to 31
-  friend bool operator==(const CivilDate&, const CivilDate&) = default;
-};
 
 struct LogReport {
   std::string name;     // as shown: UTF-8 (control characters escaped by each output)
