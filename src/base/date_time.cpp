@@ -1,6 +1,7 @@
 #include "base/date_time.hpp"
 
 #include <array>
+#include <optional>
 #include <cmath>
 
 #include "base/error.hpp"
@@ -61,6 +62,29 @@ float minute_of_day(std::string_view time) {
     hour += 12;
   }
   return hour * 60 + minute;
+}
+
+std::optional<CivilDate> calendar_date(std::string_view date) {
+  const float month = field_value(date, 1);
+  const float day = field_value(date, 4);
+  const float year = field_value(date, 7);
+  if (month < 1 || month > 12 || year < 0 || year > 99 || day < 1) return std::nullopt;
+  CivilDate civil;
+  civil.month = static_cast<int>(month);
+  civil.day = static_cast<int>(day);
+  civil.year = static_cast<int>(year) + (year <= 83 ? 2000 : 1900);
+  int length = static_cast<int>(month_lengths[static_cast<std::size_t>(civil.month - 1)]);
+  // Every year divisible by 4 is a leap year, as the day numbers count it (2000 was one).
+  if (civil.month == 2 && civil.year % 4 == 0) length = 29;
+  if (civil.day > length) return std::nullopt;
+  return civil;
+}
+
+std::optional<int> calendar_minute(std::string_view time) {
+  const float minute = minute_of_day(time);
+  const float minute_part = field_value(time, 4);
+  if (minute < 0 || minute >= 24 * 60 || minute_part < 0 || minute_part > 59) return std::nullopt;
+  return static_cast<int>(minute);
 }
 
 ElapsedTime compute_elapsed(std::string_view first_logon_date, std::string_view last_logon_date,

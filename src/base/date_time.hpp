@@ -3,6 +3,7 @@
 // hours:minutes:seconds text of a duration. Whole numbers held in single precision.
 
 #include <compare>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,14 @@ struct CivilDate {
   int day = 0;    // 1 to 31
   friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
 };
+
+// The day a logged date stands for by the program's rules: month 01 to 12, a day of that month
+// (February 29 in every year divisible by 4), years 00 to 83 in 2000 to 2083 and 84 to 99 in
+// 1984 to 1999. Absent for a text that is no such day ("99-99-99", blanks).
+std::optional<CivilDate> calendar_date(std::string_view date);
+// The minute of the day of a logged time by the hour-12 rules; absent past 23:59 (a "13:00 PM")
+// or for minutes past 59.
+std::optional<int> calendar_minute(std::string_view time);
 
 // "  2:03:04": hours at least three characters wide, minutes and seconds two digits.
 std::string duration_text(float hours, float minutes, float seconds);
