@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,9 @@ struct GeneratorOptions {
   int distinct_files = 120;   // different file names downloaded (as many as the downloads allow)
   bool overflow = false;      // more than 500 different file names: at least 501
   bool random_bytes = false;  // control bytes, high bytes, garbage records (counts stay exact)
+  // The account of a date filter: only the sessions whose logon day (days_from_civil) lies in
+  // this range, both ends included, are counted; the log itself is the same.
+  std::optional<std::pair<long, long>> counted_days;
 };
 
 // What a backward scan of the log must arrive at. With more than 500 different file names the
@@ -80,6 +84,11 @@ struct ExpectedCounts {
   // The download table in the order the backward scan first meets the names.
   std::vector<std::pair<std::string, long>> downloads;
   int overflow_record = 0;  // the download line that brings the 501st name; 0: none
+
+  // With counted_days: what the filter leaves out.
+  long sessions_left_out = 0;         // logon lines dated outside the days
+  long logons_without_date = 0;       // logon lines without a date (garbage pairs)
+  long lines_before_first_logon = 0;  // activity lines before the first logon line
 };
 
 struct GeneratedLog {
@@ -836,12 +845,71 @@ class Generator {
   // --- The account: what the scan must find, from the generator's own record of each line,
   // taken in the order the scan meets them (the last record first). ---
 
+  static bool is_logon(Kind kind) {
+    return kind == Kind::caller_logon || kind == Kind::sysop_logon || kind == Kind::denied_logon ||
+           kind == Kind::garbage_pair;
+  }
+
+  // Whether each entry counts under the date filter: a session (a logon line and the lines after
+  // it up to the next) counts when its logon day is within the days; lines before the first
+  // logon line and the sessions of logon lines without a date do not.
+  std::vector<bool> counted_entries(ExpectedCounts& e) const {
+    std::vector<bool> counted(entries_.size(), true);
+    if (!options_.counted_days) return counted;
+    const auto [from, to] = *options_.counted_days;
+    bool in_session = false;
+    bool keep = false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& entry = entries_[i];
+      if (is_logon(entry.kind)) {
+        in_session = true;
+        if (entry.kind == Kind::garbage_pair) {
+          keep = false;
+          ++e.logons_without_date;
+        } else {
+          const auto number = [&](std::size_t at) { return std::stol(entry.date.substr(at, 2)); };
+          const long year = number(6);
+          const long day =
+              days_from_civil(year <= 83 ? 2000 + year : 1900 + year, number(0), number(3));
+          keep = day >= from && day <= to;
+          if (!keep) ++e.sessions_left_out;
+        }
+      } else if (!in_session) {
+        keep = false;
+        if (entry.kind != Kind::empty_record) ++e.lines_before_first_logon;
+      }
+      counted[i] = keep;
+    }
+    return counted;
+  }
+
   ExpectedCounts account() const {
     ExpectedCounts e;
     e.records = options_.records;
+    const std::vector<bool> counted = counted_entries(e);
+    const bool filtered = options_.counted_days.has_value();
     std::map<std::string, std::size_t> slot_of;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
       const Entry& entry = *it;
+      const bool counts = counted[static_cast<std::size_t>(entries_.rend() - it - 1)];
+      if (!counts) {
+        // Still read: the protocol letter carries over every line, counted or not, and a name
+        // takes its place in the table where the scan first meets it.
+        if ((entry.kind == Kind::download || entry.kind == Kind::upload) && entry.says_protocol) {
+          e.protocol_letter = entry.letter == '\0' ? std::string() : std::string(1, entry.letter);
+        }
+        if (entry.kind == Kind::download && slot_of.find(entry.table_name) == slot_of.end()) {
+          slot_of.emplace(entry.table_name, e.downloads.size());
+          e.downloads.emplace_back(entry.table_name, 0);
+        }
+        if (entry.kind == Kind::empty_record)
+          ++e.empty_records;
+        else if (is_logon(entry.kind))
+          ++e.logon_pairs;
+        else
+          ++e.activity_lines;
+        continue;
+      }
       switch (entry.kind) {
         case Kind::download:
         case Kind::upload: {
@@ -864,7 +932,7 @@ class Generator {
           }
           slot_of.emplace(entry.table_name, e.downloads.size());
           e.downloads.emplace_back(entry.table_name, 1);
-          if (static_cast<int>(e.downloads.size()) > table_limit) {
+          if (!filtered && static_cast<int>(e.downloads.size()) > table_limit) {
             e.overflow_record = entry.record;
             return e;
           }
@@ -943,6 +1011,10 @@ class Generator {
           e.session_seconds += entry.duration_seconds;
           break;
       }
+    }
+    if (filtered) {
+      // Names met only in sessions left out are not in the table.
+      std::erase_if(e.downloads, [](const auto& entry) { return entry.second == 0; });
     }
     return e;
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "base/error.hpp"
 
@@ -129,6 +130,7 @@ void add_download(std::string_view name, std::int64_t count, DownloadTable& tabl
   }
   if (slot != 0) {
     table.download_counts[static_cast<std::size_t>(slot)] += count;
+    if (table.journal != nullptr) table.journal->push_back(static_cast<std::uint32_t>(slot));
     return;
   }
 
@@ -142,6 +144,7 @@ void add_download(std::string_view name, std::int64_t count, DownloadTable& tabl
   table.distinct_files += 1;
   table.download_names[added].assign(name);
   table.download_counts[added] = count;
+  if (table.journal != nullptr) table.journal->push_back(static_cast<std::uint32_t>(added));
   if (2 * (added + 1) > table.index.slot.size()) {
     rebuild_index(table);
   } else {
@@ -157,6 +160,28 @@ void add_download(std::string_view name, std::int64_t count, DownloadTable& tabl
 
 void record_download(std::string_view name, DownloadTable& table) {
   add_download(name, 1, table);
+}
+
+void drop_unused_downloads(DownloadTable& table) {
+  int kept = 0;
+  for (int slot = 1; slot <= table.distinct_files; ++slot) {
+    const auto from = static_cast<std::size_t>(slot);
+    if (table.download_counts[from] == 0) continue;
+    ++kept;
+    const auto to = static_cast<std::size_t>(kept);
+    if (to != from) {
+      table.download_names[to] = std::move(table.download_names[from]);
+      table.download_counts[to] = table.download_counts[from];
+    }
+  }
+  for (int slot = kept + 1; slot <= table.distinct_files; ++slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    table.download_names[at].clear();
+    table.download_counts[at] = 0;
+  }
+  table.distinct_files = kept;
+  // The index no longer matches the slots: it is built again when next needed.
+  table.index.indexed_files = -1;
 }
 
 }  // namespace lwt

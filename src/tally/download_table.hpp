@@ -13,5 +13,8 @@ namespace lwt {
 void record_download(std::string_view name, DownloadTable& table);
 // The same for a name counted count times elsewhere (tallies combined by name).
 void add_download(std::string_view name, std::int64_t count, DownloadTable& table);
+// Takes out the entries whose count is 0 (names counted only in sessions a date filter left
+// out), keeping the others in their order.
+void drop_unused_downloads(DownloadTable& table);
 
 }  // namespace lwt

@@ -98,6 +98,9 @@ struct DownloadTable {
   // The number of different names that ends the scan with the overflow; no_download_limit: none.
   int limit = download_table_limit;
   DownloadIndex index;
+  // When set, the slot of every download counted is noted here (a date filter takes back the
+  // downloads of a session it leaves out).
+  std::vector<std::uint32_t>* journal = nullptr;
 };
 
 }  // namespace lwt
