@@ -13,6 +13,7 @@
 #include "base/cp437.hpp"
 #include "terminal/curses_terminal.hpp"
 #include "control/program.hpp"
+#include "io/signal_watch.hpp"
 
 namespace {
 
@@ -70,10 +71,13 @@ int main(int argc, char** argv) {
   lwt::ProgramResult result;
   int signal_number = 0;
   try {
-    lwt::CursesTerminal terminal;
+    // The watch outlives the terminal, so that a signal is held back until the terminal has been
+    // given back.
+    lwt::SignalWatch signals;
+    lwt::CursesTerminal terminal(signals);
     result = lwt::run_program(terminal);
-  } catch (const lwt::TerminalSignal& interrupted) {
-    signal_number = interrupted.signal_number();
+  } catch (const lwt::EndingSignal& ending) {
+    signal_number = ending.signal_number();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "logwatchtally: %s\n", failure.what());
     return 1;
