@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     // given back.
     lwt::SignalWatch signals;
     lwt::CursesTerminal terminal(signals);
-    result = lwt::run_program(terminal);
+    result = lwt::run_program(terminal, &signals);
   } catch (const lwt::EndingSignal& ending) {
     signal_number = ending.signal_number();
   } catch (const std::exception& failure) {

@@ -13,6 +13,8 @@
 
 namespace lwt {
 
+class SignalWatch;
+
 class ReportChannel {
  public:
   explicit ReportChannel(Console& console) : console_(console) {}
@@ -20,6 +22,8 @@ class ReportChannel {
   // Opens the channel on "SCRN:" or on a file or device name. Failures raise. A name that
   // leads to the CALLERS file (never_write) is refused: the log is never written.
   void open(const std::string& name, const RecordFile* never_write = nullptr);
+  // The signals that wake a destination's waits (none: only the destination ends them).
+  void watch_signals(SignalWatch* signals) { signals_ = signals; }
   bool is_open() const { return open_; }
   bool on_screen() const { return open_ && !destination_; }
 
@@ -40,6 +44,7 @@ class ReportChannel {
   Console& console_;
   std::unique_ptr<OutputDestination> destination_;
   bool open_ = false;
+  SignalWatch* signals_ = nullptr;
 };
 
 }  // namespace lwt
