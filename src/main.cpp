@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
   }
   // A printer spooler that goes away must show as a failed write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // A write past the file size limit (ulimit -f) fails as on a full disk and takes the error
+  // path, instead of ending the program with the terminal raw and a temporary file left.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   lwt::ProgramResult result;
   int signal_number = 0;
