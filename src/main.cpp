@@ -13,6 +13,7 @@
 #include "base/cp437.hpp"
 #include "terminal/curses_terminal.hpp"
 #include "interactive/program.hpp"
+#include "io/signal_watch.hpp"
 
 namespace {
 
@@ -66,14 +67,20 @@ int main(int argc, char** argv) {
   }
   // A printer spooler that goes away must show as a failed write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // A write past the file size limit (ulimit -f) fails as on a full disk and takes the error
+  // path, instead of ending the program with the terminal raw and a temporary file left.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   lwt::ProgramResult result;
   int signal_number = 0;
   try {
-    lwt::CursesTerminal terminal;
-    result = lwt::run_program(terminal);
-  } catch (const lwt::TerminalSignal& interrupted) {
-    signal_number = interrupted.signal_number();
+    // The watch outlives the terminal, so that a signal is held back until the terminal has been
+    // given back.
+    lwt::SignalWatch signals;
+    lwt::CursesTerminal terminal(signals);
+    result = lwt::run_program(terminal, &signals);
+  } catch (const lwt::EndingSignal& ending) {
+    signal_number = ending.signal_number();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "logwatchtally: %s\n", failure.what());
     return 1;

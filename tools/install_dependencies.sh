@@ -27,6 +27,7 @@ if [ "$want_test" = 1 ]; then
   have_header gtest/gtest.h || missing+=(libgtest-dev)
   have_header gmock/gmock.h || missing+=(libgmock-dev)
   command -v tmux >/dev/null || missing+=(tmux)
+  command -v pgrep >/dev/null || missing+=(procps)
 fi
 if [ "$want_fuzz" = 1 ]; then
   command -v clang++ >/dev/null || missing+=(clang)

@@ -55,6 +55,9 @@ void output_statistics(ProgramState& state) {
   channel.print_text("Statistical data being routed to ");
   channel.print_text(hardcopy_spec);
   channel.print_text(std::string(10, ' '));
+  // Shown while the destination is opened and written: a FIFO waits for its reader, a spooler or
+  // a serial port may take its time.
+  console.present();
 
   state.set_step(Step::hardcopy_open);
   state.hardcopy_flag = true;

@@ -122,9 +122,10 @@ void finish_program(ProgramState& state) {
   throw ProgramEnd(0);
 }
 
-ProgramResult run_program(Terminal& terminal) {
+ProgramResult run_program(Terminal& terminal, SignalWatch* signals) {
   Console console(terminal);
   ProgramState state(console);
+  state.report_channel.watch_signals(signals);
   ProgramResult result;
   try {
     start_up(state);

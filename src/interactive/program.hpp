@@ -17,8 +17,11 @@ struct ProgramResult {
   std::vector<std::string> error_lines;
 };
 
-// Runs the whole program against a terminal, in the current directory.
-ProgramResult run_program(Terminal& terminal);
+class SignalWatch;
+
+// Runs the whole program against a terminal, in the current directory. The signals of the watch
+// wake the hardcopy destination's waits; an ending signal leaves as EndingSignal.
+ProgramResult run_program(Terminal& terminal, SignalWatch* signals = nullptr);
 
 // Closes all files, sets colours 7 on 0 with border 0, clears the screen and ends the program.
 [[noreturn]] void finish_program(ProgramState& state);

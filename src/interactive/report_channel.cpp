@@ -9,7 +9,7 @@ namespace lwt {
 
 void ReportChannel::open(const std::string& name, const RecordFile* never_write) {
   close();
-  if (device_named(name) != Device::screen) destination_ = open_output(name, never_write);
+  if (device_named(name) != Device::screen) destination_ = open_output(name, never_write, signals_);
   open_ = true;
 }
 

@@ -14,6 +14,8 @@
 
 namespace lwt {
 
+class SignalWatch;
+
 class ReportChannel final : public LineSink {
  public:
   explicit ReportChannel(Console& console) : console_(console) {}
@@ -21,6 +23,8 @@ class ReportChannel final : public LineSink {
   // Opens the channel on "SCRN:" or on a file or device name. Failures raise. A name that
   // leads to the CALLERS file (never_write) is refused: the log is never written.
   void open(const std::string& name, const RecordFile* never_write = nullptr);
+  // The signals that wake a destination's waits (none: only the destination ends them).
+  void watch_signals(SignalWatch* signals) { signals_ = signals; }
   bool is_open() const { return open_; }
   bool on_screen() const { return open_ && !destination_; }
 
@@ -43,6 +47,7 @@ class ReportChannel final : public LineSink {
   Console& console_;
   std::unique_ptr<OutputDestination> destination_;
   bool open_ = false;
+  SignalWatch* signals_ = nullptr;
 };
 
 }  // namespace lwt

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,8 +17,10 @@
 
 #include "base/error.hpp"
 #include "base/os_errors.hpp"
+#include "io/interruptible_io.hpp"
 #include "io/posix_file.hpp"
 #include "io/record_file.hpp"
+#include "io/signal_watch.hpp"
 
 namespace lwt {
 
@@ -26,60 +29,67 @@ namespace {
 // The byte that ends a sequential output file when it is closed.
 constexpr std::string_view end_of_file_byte = "\x1A";
 
-// A file or serial port: every write goes out at once.
+// A file, FIFO or serial port: every write goes out at once. The descriptor does not block; a
+// destination that takes no more is waited for where an ending signal wakes the wait.
 class DescriptorOutput : public OutputDestination {
  public:
-  DescriptorOutput(UniqueFd fd, bool ends_with_end_of_file_byte)
-      : fd_(std::move(fd)), ends_with_end_of_file_byte_(ends_with_end_of_file_byte) {}
+  DescriptorOutput(UniqueFd fd, bool ends_with_end_of_file_byte, SignalWatch* signals)
+      : fd_(std::move(fd)),
+        ends_with_end_of_file_byte_(ends_with_end_of_file_byte),
+        signals_(signals) {}
+  DescriptorOutput(const DescriptorOutput&) = delete;
+  DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+  // Left without close (an ending signal, an error on the way): what a terminal device still
+  // holds is dropped, so that closing it does not wait for a port held back by flow control.
+  ~DescriptorOutput() override {
+    if (fd_.get() >= 0 && ::isatty(fd_.get()) != 0) ::tcflush(fd_.get(), TCOFLUSH);
+  }
 
-  void write(std::string_view bytes) override { write_all(fd_.get(), bytes); }
+  void write(std::string_view bytes) override { write_all_waiting(fd_.get(), bytes, signals_); }
 
+  // The descriptor stays here until it is closed, so that the destructor sees a close cut short
+  // by a signal; the end-of-file byte is written only once.
   void close() override {
     if (fd_.get() < 0) return;
+    if (std::exchange(ends_with_end_of_file_byte_, false))
+      write_all_waiting(fd_.get(), end_of_file_byte, signals_);
+    drain_terminal_output(fd_.get(), signals_);
     UniqueFd fd = std::move(fd_);
-    if (ends_with_end_of_file_byte_) write_all(fd.get(), end_of_file_byte);
     close_checked(fd);
   }
 
  private:
   UniqueFd fd_;
   bool ends_with_end_of_file_byte_;
+  SignalWatch* signals_;
 };
 
 // A printer: the text goes down a pipe into the system's print spooler, which prints it when
-// its input ends.
+// its input ends. A spooler that does not read, or does not end, is waited for where an ending
+// signal wakes the wait.
 class SpoolerOutput : public OutputDestination {
  public:
-  SpoolerOutput(pid_t pid, UniqueFd pipe) : pid_(pid), pipe_(std::move(pipe)) {}
+  SpoolerOutput(pid_t pid, UniqueFd pipe, SignalWatch* signals)
+      : pipe_(std::move(pipe)), spooler_(pid), signals_(signals) {}
   SpoolerOutput(const SpoolerOutput&) = delete;
   SpoolerOutput& operator=(const SpoolerOutput&) = delete;
-  ~SpoolerOutput() override {
-    pipe_.reset();
-    if (pid_ > 0) wait_for_spooler();
-  }
+  // Left without close (an ending signal, an error on the way), the job is incomplete: the
+  // spooler is ended before its input ends, so that it prints nothing (spooler_ goes first).
+  ~SpoolerOutput() override = default;
 
-  void write(std::string_view bytes) override { write_all(pipe_.get(), bytes); }
+  void write(std::string_view bytes) override { write_all_waiting(pipe_.get(), bytes, signals_); }
 
   void close() override {
-    if (pid_ <= 0) return;
+    if (!spooler_.running()) return;
     pipe_.reset();
-    const int status = wait_for_spooler();
+    const int status = spooler_.wait(signals_);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) raise_error(error_code::device_fault);
   }
 
  private:
-  // The spooler's exit status. Should it have been reaped elsewhere, nothing says it failed.
-  int wait_for_spooler() {
-    const pid_t pid = std::exchange(pid_, -1);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) return 0;
-    }
-    return status;
-  }
-
-  pid_t pid_;
   UniqueFd pipe_;
+  ChildProcess spooler_;
+  SignalWatch* signals_;
 };
 
 class SpawnActions {
@@ -113,7 +123,7 @@ void check_spawn_set_up(int result) {
 // Starts the print spooler "lp" (no shell in between) reading from a pipe. The environment
 // variable LOGWATCHTALLY_LPTn may name the printer; without it the spooler's default printer
 // prints.
-std::unique_ptr<OutputDestination> open_spooler(int printer_number) {
+std::unique_ptr<OutputDestination> open_spooler(int printer_number, SignalWatch* signals) {
   const std::string variable = "LOGWATCHTALLY_LPT" + std::to_string(printer_number);
   const char* printer = std::getenv(variable.c_str());
   std::string program = "lp";
@@ -130,6 +140,7 @@ std::unique_ptr<OutputDestination> open_spooler(int printer_number) {
   if (::pipe2(pipe_ends, O_CLOEXEC) != 0) raise_last_errno();
   UniqueFd read_end(pipe_ends[0]);
   UniqueFd write_end(pipe_ends[1]);
+  set_non_blocking(write_end.get());
 
   // The spooler reads the pipe; what it says goes nowhere, so it cannot write on the screen.
   SpawnActions actions;
@@ -160,24 +171,30 @@ std::unique_ptr<OutputDestination> open_spooler(int printer_number) {
   if (result == ENOENT) raise_error(error_code::device_unavailable);
   if (result != 0) raise_errno(result);
   read_end.reset();
-  return std::make_unique<SpoolerOutput>(pid, std::move(write_end));
+  return std::make_unique<SpoolerOutput>(pid, std::move(write_end), signals);
 }
 
-// A serial port, opened without waiting for a carrier and then written to with waiting.
-std::unique_ptr<OutputDestination> open_serial_port(const char* path) {
-  UniqueFd fd(::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+// A serial port: /dev/ttyS0 for COM1:, /dev/ttyS1 for COM2:, or the device that the environment
+// variable LOGWATCHTALLY_COMn names (a USB adapter, say). Opened without waiting for a carrier;
+// a port held back by flow control is waited for where an ending signal wakes the wait.
+std::unique_ptr<OutputDestination> open_serial_port(int port_number, SignalWatch* signals) {
+  const std::string variable = "LOGWATCHTALLY_COM" + std::to_string(port_number);
+  const char* named = std::getenv(variable.c_str());
+  const std::string path = named != nullptr && *named != '\0'
+                               ? std::string(named)
+                               : "/dev/ttyS" + std::to_string(port_number - 1);
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) raise_error(error_code::device_unavailable);
-  clear_non_blocking(fd.get());
-  return std::make_unique<DescriptorOutput>(std::move(fd), false);
+  return std::make_unique<DescriptorOutput>(std::move(fd), false, signals);
 }
 
 // A sequential output file: created, or emptied once it is known not to be the file that
 // must never be written.
 std::unique_ptr<OutputDestination> open_output_file(const std::string& name,
-                                                    const RecordFile* never_write) {
+                                                    const RecordFile* never_write,
+                                                    SignalWatch* signals) {
   check_file_name(name);
-  UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (fd.get() < 0) raise_last_errno();
+  UniqueFd fd = open_without_blocking(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666, signals);
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) raise_last_errno();
   if (S_ISDIR(status.st_mode)) raise_error(error_code::path_file_access_error);
@@ -185,7 +202,7 @@ std::unique_ptr<OutputDestination> open_output_file(const std::string& name,
     raise_error(error_code::disk_write_protected);
   }
   if (S_ISREG(status.st_mode) && ::ftruncate(fd.get(), 0) != 0) raise_last_errno();
-  return std::make_unique<DescriptorOutput>(std::move(fd), true);
+  return std::make_unique<DescriptorOutput>(std::move(fd), true, signals);
 }
 
 mode_t current_umask() {
@@ -197,24 +214,25 @@ mode_t current_umask() {
 }  // namespace
 
 std::unique_ptr<OutputDestination> open_output(const std::string& name,
-                                               const RecordFile* never_write) {
+                                               const RecordFile* never_write,
+                                               SignalWatch* signals) {
   switch (device_named(name)) {
     case Device::none:
-      return open_output_file(name, never_write);
+      return open_output_file(name, never_write, signals);
     case Device::screen:  // the report channel prints it on the console
     case Device::keyboard:
     case Device::cassette:
       raise_error(error_code::device_unavailable);
     case Device::com1:
-      return open_serial_port("/dev/ttyS0");
+      return open_serial_port(1, signals);
     case Device::com2:
-      return open_serial_port("/dev/ttyS1");
+      return open_serial_port(2, signals);
     case Device::lpt1:
-      return open_spooler(1);
+      return open_spooler(1, signals);
     case Device::lpt2:
-      return open_spooler(2);
+      return open_spooler(2, signals);
     case Device::lpt3:
-      return open_spooler(3);
+      return open_spooler(3, signals);
   }
   raise_error(error_code::bad_file_name);
 }

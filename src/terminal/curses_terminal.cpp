@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,49 +52,14 @@ class CharacterLocale {
   bool utf8_ = false;
 };
 
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGWINCH, blocked and read from a descriptor.
-class BlockedSignals {
- public:
-  BlockedSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH})
-      sigaddset(&set, signal_number);
-    if (sigprocmask(SIG_BLOCK, &set, &previous_) != 0)
-      throw std::runtime_error("cannot block the terminal's signals");
-    fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (fd_ < 0) {
-      sigprocmask(SIG_SETMASK, &previous_, nullptr);
-      throw std::runtime_error("cannot read the terminal's signals");
-    }
-  }
-  // A signal still pending is delivered here, after the terminal has been given back.
-  ~BlockedSignals() {
-    close(fd_);
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  BlockedSignals(const BlockedSignals&) = delete;
-  BlockedSignals& operator=(const BlockedSignals&) = delete;
-
-  int fd() const { return fd_; }
-  // The next signal that arrived, or 0.
-  int take() const {
-    signalfd_siginfo info;
-    const ssize_t n = read(fd_, &info, sizeof info);
-    return n == static_cast<ssize_t>(sizeof info) ? static_cast<int>(info.ssi_signo) : 0;
-  }
-
- private:
-  sigset_t previous_;
-  int fd_ = -1;
-};
-
-// newterm in the constructor, endwin in the destructor.
+// newterm in the constructor, endwin in the destructor. What they write to the terminal may
+// wait for output suspended by Ctrl-S: an ending signal resumes it.
 class CursesScreen {
  public:
-  CursesScreen() {
+  explicit CursesScreen(SignalWatch& signals) : signals_(signals) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
       throw std::runtime_error("LOGWATCHTALLY needs a terminal for its input and output");
+    const SignalWatch::TerminalWriting writing(signals_);
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
       const char* term = std::getenv("TERM");
@@ -113,7 +77,10 @@ class CursesScreen {
     set_escdelay(25);
     curs_set(0);
   }
+  // Leaving does not wait for output suspended by Ctrl-S: it is resumed first.
   ~CursesScreen() {
+    const SignalWatch::TerminalWriting writing(signals_);
+    resume_terminal_output(STDOUT_FILENO);
     curs_set(1);
     endwin();
     delscreen(screen_);
@@ -122,6 +89,7 @@ class CursesScreen {
   CursesScreen& operator=(const CursesScreen&) = delete;
 
  private:
+  SignalWatch& signals_;
   SCREEN* screen_ = nullptr;
 };
 
@@ -154,9 +122,9 @@ std::string key_of_sequence(std::string_view sequence) {
 
 }  // namespace
 
-struct CursesTerminal::Session {
+struct CursesTerminal::Session final : SignalWatch::Listener {
   CharacterLocale locale;
-  BlockedSignals signals;
+  SignalWatch& signals;
   CursesScreen curses;
 
   bool colours = false;
@@ -172,12 +140,16 @@ struct CursesTerminal::Session {
   bool notice_shown = false;
   int cursor_shown = -1;
 
-  Session() {
+  explicit Session(SignalWatch& watch) : signals(watch), curses(watch) {
     if (has_colors() == TRUE && start_color() == OK) {
       colours = true;
       sixteen_colours = COLORS >= 16;
     }
+    signals.listen(this);
   }
+  ~Session() { signals.listen(nullptr); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   short terminal_colour(int palette, bool bright_allowed) const {
     const short base = ansi_of_palette[static_cast<std::size_t>(palette & 7)];
@@ -360,6 +332,7 @@ struct CursesTerminal::Session {
 
   void draw() {
     if (!have_last) return;
+    const SignalWatch::TerminalWriting writing(signals);
     if (LINES < Screen::rows || COLS < Screen::columns) {
       draw_notice();
       return;
@@ -392,15 +365,26 @@ struct CursesTerminal::Session {
     draw();
   }
 
-  void handle_signals() {
-    for (int signal_number = signals.take(); signal_number != 0; signal_number = signals.take()) {
-      if (signal_number == SIGWINCH) {
-        resize();
-      } else {
-        throw TerminalSignal(signal_number);
-      }
+  // Back after a stop: whatever ran meanwhile may have changed the terminal's modes and what it
+  // shows. The program's modes are set again and the whole screen drawn afresh.
+  void continued() {
+    {
+      const SignalWatch::TerminalWriting writing(signals);
+      reset_prog_mode();
     }
+    drawn_valid = false;
+    notice_shown = false;
+    cursor_shown = -1;
+    clearok(curscr, TRUE);
+    draw();
   }
+
+  void on_signal(int signal_number) override {
+    if (signal_number == SIGWINCH) resize();
+    if (signal_number == SIGCONT) continued();
+  }
+
+  void handle_signals() { signals.check(); }
 
   // The next character or key code from curses, without waiting beyond the escape delay.
   // Returns false when nothing is there.
@@ -498,12 +482,13 @@ struct CursesTerminal::Session {
       if (poll(waiting, 2, -1) < 0 && errno != EINTR)
         throw std::runtime_error("cannot wait for the keyboard");
       // A terminal that has gone away would wake poll for ever: take it as the hangup it is.
-      if ((waiting[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw TerminalSignal(SIGHUP);
+      if ((waiting[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw EndingSignal(SIGHUP);
     }
   }
 };
 
-CursesTerminal::CursesTerminal() : session_(std::make_unique<Session>()) {}
+CursesTerminal::CursesTerminal(SignalWatch& signals)
+    : session_(std::make_unique<Session>(signals)) {}
 
 CursesTerminal::~CursesTerminal() = default;
 

@@ -38,6 +38,61 @@ start_program() {
   tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1 || true
 }
 
+# As start_program, but the program starts only when release_program is called, so that the
+# terminal's modes can be read before the program sets its own (tty_modes). E2E_BEFORE, when set,
+# is run by the shell that then becomes the program, e.g. "ulimit -f 0".
+start_program_held() {
+  local environment=("$@")
+  rm -f "$E2E_DIR/.go" "$E2E_STATUS"
+  E2E_SOCKET="lwt-e2e-$$-$RANDOM-${#E2E_SOCKETS[@]}"
+  E2E_SOCKETS+=("$E2E_SOCKET")
+  tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" \
+    "until [ -e '$E2E_DIR/.go' ]; do sleep 0.02; done; \
+     (${E2E_BEFORE:+$E2E_BEFORE; }exec env TERM=${E2E_TERM:-xterm-256color} LANG=${E2E_LANG:-C.UTF-8} \
+     ${environment[*]:-} '$BINARY'); echo \$? > '$E2E_STATUS'; exec sh"
+  tmux -L "$E2E_SOCKET" set-option -t e2e status off >/dev/null
+  tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1 || true
+}
+release_program() { touch "$E2E_DIR/.go"; }
+
+# The modes of the terminal the program runs in, as stty -a shows them.
+tty_modes() { stty -a -F "$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{pane_tty}')"; }
+
+# The process id of the program (at most 10 s after it was started or released).
+program_pid() {
+  local shell_pid pid tries=0
+  shell_pid=$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{pane_pid}')
+  until pid=$(pgrep -P "$shell_pid" -x "$(basename "$BINARY")"); do
+    tries=$((tries + 1))
+    [ "$tries" -gt 200 ] && fail "no program process found"
+    sleep 0.05
+  done
+  echo "$pid"
+}
+
+# Waits at most the given number of seconds for the program to end and prints its exit status.
+wait_for_exit_within() {
+  local tries=0 limit=$(($1 * 20))
+  until [ -s "$E2E_STATUS" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -gt "$limit" ] && fail "the program did not end within $1 s"
+    sleep 0.05
+  done
+  cat "$E2E_STATUS"
+}
+
+# The program has ended within 2 seconds with status 128 + the signal's number, and left the
+# terminal as it found it (the modes given, as tty_modes printed them before the program ran).
+expect_ended_by() {
+  local signal=$1 modes_before=$2 status expected
+  status=$(wait_for_exit_within 2)
+  expected=$((128 + $(kill -l "$signal")))
+  [ "$status" = "$expected" ] || fail "exit status $status after SIG$signal, expected $expected"
+  check_terminal_restored
+  [ "$(tty_modes)" = "$modes_before" ] ||
+    fail "terminal modes changed after SIG$signal: $(diff <(echo "$modes_before") <(tty_modes) | tr '\n' ' ')"
+}
+
 screen_text() { tmux -L "$E2E_SOCKET" capture-pane -p -t e2e; }
 screen_with_colours() { tmux -L "$E2E_SOCKET" capture-pane -p -e -t e2e; }
 # One row of the screen (1-based).
@@ -70,15 +125,7 @@ wait_for_quiet() {
 }
 
 # Waits (at most 10 s) for the program to end and prints its exit status.
-wait_for_exit() {
-  local tries=0
-  until [ -s "$E2E_STATUS" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 200 ] && fail "the program did not end"
-    sleep 0.05
-  done
-  cat "$E2E_STATUS"
-}
+wait_for_exit() { wait_for_exit_within 10; }
 
 # After the program: the terminal is back as it was (main screen, cursor shown, normal keys).
 check_terminal_restored() {

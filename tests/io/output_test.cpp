@@ -15,6 +15,8 @@
 #include "io/record_file.hpp"
 #include "io/output.hpp"
 #include "base/error.hpp"
+#include "support/disposition.hpp"
+#include "support/environment_variable.hpp"
 #include "support/error_raised.hpp"
 #include "support/temp_dir.hpp"
 
@@ -22,7 +24,9 @@ namespace lwt {
 namespace {
 
 using namespace std::string_literals;
+using test::EnvironmentVariable;
 using test::error_raised_by;
+using test::IgnoredBrokenPipe;
 using test::TempDir;
 
 // ---- files ----
@@ -127,44 +131,6 @@ TEST(OutputDevice, DevicesThatCannotTakeOutputAreUnavailable) {
   }
   EXPECT_FALSE(std::filesystem::exists("KYBD:"));
 }
-
-// Sets an environment variable for one test and puts back what was there.
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvironmentVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  EnvironmentVariable(const EnvironmentVariable&) = delete;
-  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// Ignores SIGPIPE for one test, as the program does from its start.
-class IgnoredBrokenPipe {
- public:
-  IgnoredBrokenPipe() { old_ = ::signal(SIGPIPE, SIG_IGN); }
-  ~IgnoredBrokenPipe() { ::signal(SIGPIPE, old_); }
-  IgnoredBrokenPipe(const IgnoredBrokenPipe&) = delete;
-  IgnoredBrokenPipe& operator=(const IgnoredBrokenPipe&) = delete;
-
- private:
-  void (*old_)(int);
-};
 
 // A scratch folder with the fake spooler installed as "lp" in its bin folder, which is the
 // only folder on PATH.

@@ -5,12 +5,16 @@
 #   .state  where its standard output and error lead, its blocked and ignored signals, and
 #           whether the descriptor FAKE_LP_PROBE_FD was handed down to it
 #   .input  every byte it read from its standard input
+#   .pid    its process id (it keeps it to its end)
+#   .done   written when it has read all its input and ends, so that the job would print
 # FAKE_LP_EXIT gives its exit status (0 when unset); with FAKE_LP_QUIT set it ends at once
-# without reading anything.
+# without reading anything. FAKE_LP_STALL=reading makes it wait for ever without reading its
+# input; FAKE_LP_STALL=ending makes it read all of it and then wait for ever instead of ending.
 # The tests leave nothing but the fake on PATH.
 PATH=/usr/bin:/bin
 record=${FAKE_LP_RECORD:?FAKE_LP_RECORD must name the record files}
 if [ -n "${FAKE_LP_QUIT:-}" ]; then exit 0; fi
+echo $$ >"$record.pid"
 
 # Looked at before any redirection of this shell's own descriptors.
 stdout_target=$(readlink /proc/$$/fd/1)
@@ -34,5 +38,8 @@ if [ -n "${FAKE_LP_PROBE_FD:-}" ] && [ -e "/proc/$$/fd/${FAKE_LP_PROBE_FD}" ]; t
 echo "request id is fake-1 (1 file(s))"
 echo "fake lp: noise on standard error" >&2
 
+if [ "${FAKE_LP_STALL:-}" = reading ]; then exec sleep 1000000; fi
 cat >"$record.input"
+if [ "${FAKE_LP_STALL:-}" = ending ]; then exec sleep 1000000; fi
+: >"$record.done"
 exit "${FAKE_LP_EXIT:-0}"
