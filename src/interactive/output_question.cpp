@@ -36,6 +36,12 @@ class HardcopyLines final : public LineSink {
 
 void output_statistics(ProgramState& state) {
   state.set_step(Step::output_question);
+  // A report on a log named on the command line, with no destination from CONFIG.LWT or the
+  // command line, has nowhere to write: nothing is asked.
+  if (!state.hardcopy_wanted) {
+    state.set_step(Step::output_end);
+    return;
+  }
   Console& console = state.console;
   ReportChannel& channel = state.report_channel;
   // Column 80 of row 25 is not touched.

@@ -23,11 +23,41 @@ void note_error(ProgramState& state, const ProgramError& error) {
   state.error_step = step_number(state.trace.step);
 }
 
+// The report on a log named on the command line: CONFIG.LWT's settings where the folder has the
+// file, read as always; none and no dialogue where it has not.
+void start_up_with_log(ProgramState& state, const LogOnCommandLine& log) {
+  try {
+    read_configuration(state);
+  } catch (const ProgramError& error) {
+    note_error(state, error);
+    const bool configuration_missing = error.number() == error_code::file_not_found &&
+                                       state.trace.step == Step::read_configuration;
+    if (!configuration_missing) error_report(state);
+    state.config = ConfigRecord{};
+    state.error_number = 0;
+    state.error_step = 0;
+  }
+  state.config.callers_file_name = log.callers_file_name;
+  if (log.hardcopy_spec) state.config.hardcopy_spec = *log.hardcopy_spec;
+  if (log.monochrome) state.config.screen_mode.assign(1, 'M');
+  state.hardcopy_wanted = !state.config.hardcopy_spec.empty();
+  try {
+    choose_colour_scheme(state);
+  } catch (const ProgramError& error) {
+    note_error(state, error);
+    error_report(state);
+  }
+}
+
 // Steps 0 to 150, under start_up_trap: a missing CONFIG.LWT (error 53) runs the first-run
 // dialogue, which comes back to step 20; every other error goes on to error_report.
-void start_up(ProgramState& state) {
+void start_up(ProgramState& state, const LogOnCommandLine* log) {
   state.set_step(Step::open_console);
   state.report_channel.open("SCRN:");
+  if (log != nullptr) {
+    start_up_with_log(state, *log);
+    return;
+  }
   bool run_dialogue = false;
   for (;;) {
     try {
@@ -122,13 +152,13 @@ void finish_program(ProgramState& state) {
   throw ProgramEnd(0);
 }
 
-ProgramResult run_program(Terminal& terminal, SignalWatch* signals) {
+ProgramResult run_program(Terminal& terminal, SignalWatch* signals, const LogOnCommandLine* log) {
   Console console(terminal);
   ProgramState state(console);
   state.report_channel.watch_signals(signals);
   ProgramResult result;
   try {
-    start_up(state);
+    start_up(state, log);
     run_phases(state);
   } catch (const ProgramEnd& end) {
     result.exit_status = end.status();

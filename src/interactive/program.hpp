@@ -1,6 +1,7 @@
 #pragma once
 // The program driver: the phases from start-up to the end, and the two error traps.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,22 @@ struct ProgramResult {
   std::vector<std::string> error_lines;
 };
 
+// The interactive report on one log named on the command line: CONFIG.LWT is read when the
+// working folder has one (its screen mode and hardcopy destination), without the first-run
+// dialogue when it has none; the command line's settings win over the file's.
+struct LogOnCommandLine {
+  std::string callers_file_name;
+  std::optional<std::string> hardcopy_spec;  // --hardcopy
+  bool monochrome = false;                   // --mono
+};
+
 class SignalWatch;
 
-// Runs the whole program against a terminal, in the current directory. The signals of the watch
-// wake the hardcopy destination's waits; an ending signal leaves as EndingSignal.
-ProgramResult run_program(Terminal& terminal, SignalWatch* signals = nullptr);
+// Runs the whole program against a terminal, in the current directory; with a log named on the
+// command line, the report on that log. The signals of the watch wake the hardcopy destination's
+// waits; an ending signal leaves as EndingSignal.
+ProgramResult run_program(Terminal& terminal, SignalWatch* signals = nullptr,
+                          const LogOnCommandLine* log = nullptr);
 
 // Closes all files, sets colours 7 on 0 with border 0, clears the screen and ends the program.
 [[noreturn]] void finish_program(ProgramState& state);

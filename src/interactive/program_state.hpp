@@ -37,6 +37,9 @@ struct ProgramState {
   PagerState pager;
   RecordFile callers_file;
   bool hardcopy_flag = false;
+  // False for a report on a log named on the command line without a hardcopy destination: the
+  // output question is not asked.
+  bool hardcopy_wanted = true;
 
   // The step in force and the record or logon pair handled last; the traps read them.
   Trace trace;

@@ -99,6 +99,7 @@ Tally& operator+=(Tally& into, const Tally& other) {
   into.left_out.sessions += other.left_out.sessions;
   into.left_out.logons_without_date += other.left_out.logons_without_date;
   into.left_out.lines_before_first_logon += other.left_out.lines_before_first_logon;
+  into.calls += other.calls;
   return into;
 }
 

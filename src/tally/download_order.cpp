@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
+#include <limits>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -118,6 +120,30 @@ void sort_download_table(DownloadTable& table) {
           Range{static_cast<std::int16_t>(m + 1), static_cast<std::int16_t>(right)};
       right = m - 1;
     }
+  }
+}
+
+void sort_by_name(DownloadTable& table) {
+  const int n = table.distinct_files;
+  if (n <= std::numeric_limits<std::int16_t>::max()) {
+    sort_download_table(table);
+    return;
+  }
+  // Past the sort's 16-bit positions (a batch table of any size): the same order, as the names
+  // are all different.
+  std::vector<std::pair<std::string, std::int64_t>> entries;
+  entries.reserve(static_cast<std::size_t>(n));
+  for (int k = 1; k <= n; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    entries.emplace_back(std::move(table.download_names[at]), table.download_counts[at]);
+  }
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return name_less(a.first, b.first);
+  });
+  for (int k = 1; k <= n; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    table.download_names[at] = std::move(entries[at - 1].first);
+    table.download_counts[at] = entries[at - 1].second;
   }
 }
 

@@ -54,16 +54,19 @@ void DateFilter::take_back(Tally& tally) {
   downloads_since_.clear();
 }
 
-void DateFilter::on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally) {
+bool DateFilter::admit(std::string_view pair, const LogonFacts& facts, Tally& tally) {
   const std::optional<CivilDate> date = logon_date(pair, facts);
+  bool counts = true;
   if (!date) {
     ++tally.left_out.logons_without_date;
-    take_back(tally);
+    counts = false;
   } else if (!range_.contains(*date)) {
     ++tally.left_out.sessions;
-    take_back(tally);
+    counts = false;
   }
+  if (!counts) take_back(tally);
   keep(tally);
+  return counts;
 }
 
 void DateFilter::on_end(Tally& tally) {

@@ -39,7 +39,11 @@ class DateFilter {
   DateFilter(const DateFilter&) = delete;
   DateFilter& operator=(const DateFilter&) = delete;
 
-  void on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally);
+  void on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally) {
+    admit(pair, facts, tally);
+  }
+  // Whether the session of this logon pair counts; when it does not, its counts are taken back.
+  bool admit(std::string_view pair, const LogonFacts& facts, Tally& tally);
   // The activity lines before the log's first logon line belong to no dated session: left out.
   void on_end(Tally& tally);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tally/call_statistics.hpp"
 #include "tally/statistics.hpp"
 
 namespace lwt {
@@ -33,6 +34,9 @@ struct Tally {
   bool cut_at_front = false;
   RecordKinds kinds;
   LeftOut left_out;
+  // The figures of the calls: filled by a batch scan (the interactive report has no use for
+  // them).
+  CallStatistics calls;
 };
 
 // Adds a tally to another: counters and connect time add, the period is the earliest and the

@@ -1,0 +1,87 @@
+#pragma once
+// When, who and what: the figures of the calls a batch report shows beside the board's own
+// counters, taken from the same single scan. A call is a logon line with "on at" that is not a
+// denied logon; the sysop's ("SYSOP on") are the sysop's calls, every other one a caller's. A
+// call's session is its logon line and the activity lines after it, up to the next logon line:
+// its downloads and uploads are the download and upload lines of that session.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lwt {
+
+// A minute of the calendar: days since 1970-01-01 (the day of the logged date by the program's
+// calendar rules) and the minute of that day (by its hour-12 rules).
+struct CalendarMinute {
+  std::int64_t day = 0;
+  int minute = 0;
+  friend auto operator<=>(const CalendarMinute&, const CalendarMinute&) = default;
+};
+
+// The figures of one day (or month) of the period.
+struct DayFigures {
+  std::int64_t calls = 0;
+  std::int64_t connect_tenths = 0;  // of the calls of that day, in tenths of a second
+  std::int64_t downloads = 0;       // download lines of those calls' sessions
+  std::int64_t uploads = 0;
+};
+
+struct CallerFigures {
+  std::int64_t calls = 0;
+  std::int64_t connect_tenths = 0;
+  std::int64_t downloads = 0;
+  std::int64_t uploads = 0;
+  std::optional<CalendarMinute> first_call;  // the earliest call with a readable date and time
+  std::optional<CalendarMinute> last_call;   // the latest
+};
+
+// Calls by connect time.
+enum DurationBucket : std::size_t {
+  under_5_min,   // below 300 s
+  from_5_to_15,  // 300 s to 899 s
+  from_15_to_30,
+  from_30_to_60,
+  over_60_min,  // 3600 s and more
+  duration_buckets
+};
+
+// Text keys looked up by the bytes of the log, without a string made for each look-up.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+template <class Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+struct CallStatistics {
+  std::int64_t user_calls = 0;  // every speed (the report's user_calls counts 1200 and 300 only)
+  std::int64_t sysop_calls = 0;
+  std::array<std::int64_t, 24> by_hour{};    // all calls by the hour of the logon time
+  std::array<std::int64_t, 7> by_weekday{};  // Monday first, by the logon date
+  // The days that had calls, by their day number (days since 1970-01-01); the report's table
+  // runs from the earliest to the latest with the days between them.
+  std::unordered_map<std::int64_t, DayFigures> days;
+  // Caller calls by the number before " BAUD" in the logon line; "unknown" for a line without.
+  TextMap<std::int64_t> speeds;
+  TextMap<CallerFigures> callers;  // by name (the sysop's sessions are not callers')
+  TextMap<std::int64_t> cities;    // caller calls by the text after " from ", up to the speed
+  std::array<std::int64_t, duration_buckets> durations{};
+  // Notes: calls left out of the tables.
+  std::int64_t unreadable_dates = 0;  // out of the hour, weekday and day tables
+  std::int64_t unreadable_times = 0;  // out of the hour table (a readable date)
+  // Calls dated before the call logged before them (a clock set wrong).
+  std::int64_t out_of_order = 0;
+
+  CallStatistics& operator+=(const CallStatistics& other);
+};
+
+}  // namespace lwt

@@ -1,0 +1,48 @@
+#pragma once
+// A batch scan's session handler: the date filter, when the run has dates, and the figures of
+// the calls (by hour, weekday and day, speeds, callers, cities, durations), taken from the same
+// single scan. A call counts in the figures when its session counts.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "tally/call_statistics.hpp"
+#include "tally/filter.hpp"
+#include "tally/logon_line.hpp"
+#include "tally/tally.hpp"
+
+namespace lwt {
+
+// What a logon pair says of its call beyond the board's counters.
+struct CallFacts {
+  std::string_view caller;  // the text before " on at", blanks trimmed
+  std::string_view city;    // after " from ", up to the speed, blanks and a comma trimmed
+  std::string_view speed;   // the digits before " BAUD"; empty when there are none
+  std::optional<CivilDate> date;
+  std::optional<int> minute;  // of the day
+};
+
+CallFacts call_facts(std::string_view pair, const LogonFacts& facts);
+
+// Adds one call to the figures; downloads and uploads are those of its session.
+void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts& call,
+                std::int64_t downloads, std::int64_t uploads);
+
+class SessionTally {
+ public:
+  // Made for one tally before its scan; calls is where the figures go (none: not wanted).
+  SessionTally(const DateRange& dates, Tally& tally, CallStatistics* calls);
+
+  void on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally);
+  void on_end(Tally& tally);
+
+ private:
+  std::optional<DateFilter> filter_;
+  CallStatistics* calls_;
+  std::int64_t downloads_before_ = 0;  // the counts as the session before this one left them
+  std::int64_t uploads_before_ = 0;
+  std::optional<CalendarMinute> later_call_;  // the call logged after the one in hand
+};
+
+}  // namespace lwt
