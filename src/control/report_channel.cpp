@@ -14,6 +14,12 @@ void ReportChannel::open(const std::string& name, const RecordFile* never_write)
   open_ = true;
 }
 
+void ReportChannel::open(const std::string& name, const OutputOptions& options) {
+  close();
+  if (device_named(name) != Device::screen) destination_ = open_output(name, options);
+  open_ = true;
+}
+
 void ReportChannel::print_line_end() {
   if (destination_) {
     destination_->write("\r\n");
@@ -35,6 +41,12 @@ void ReportChannel::close() {
   std::unique_ptr<OutputDestination> destination = std::move(destination_);
   open_ = false;
   if (destination) destination->close();
+}
+
+void ReportChannel::abandon() {
+  std::unique_ptr<OutputDestination> destination = std::move(destination_);
+  open_ = false;
+  if (destination) destination->abandon();
 }
 
 }  // namespace lwt

@@ -1,9 +1,12 @@
 #include "report/hardcopy.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "control/program_state.hpp"
+#include "io/output.hpp"
+#include "io/posix_file.hpp"
 #include "report/header_line.hpp"
 #include "base/number_format.hpp"
 #include "report/report_text.hpp"
@@ -28,6 +31,20 @@ void write_list_page_header(ProgramState& state) {
   write_line(state, " ");
   write_line(state, "DOWNLOAD FILE STATISTICS");
   write_line(state, " ");
+}
+
+// The hardcopy never goes over the CALLERS file or CONFIG.LWT, whatever name or link leads
+// there; a file takes the old one's place only once the whole hardcopy is in it.
+OutputOptions hardcopy_options(const ProgramState& state) {
+  OutputOptions options;
+  options.file_writing = FileWriting::replaced_when_complete;
+  if (const std::optional<FileIdentity> callers = state.callers_file.identity()) {
+    options.never_write.push_back(*callers);
+  }
+  if (const std::optional<FileIdentity> settings = identity_of_name(configuration_file_name)) {
+    options.never_write.push_back(*settings);
+  }
+  return options;
 }
 
 }  // namespace
@@ -57,7 +74,7 @@ void output_statistics(ProgramState& state) {
   state.set_step(Step::hardcopy_open);
   state.hardcopy_flag = true;
   channel.close();
-  channel.open(hardcopy_spec, &state.callers_file);
+  channel.open(hardcopy_spec, hardcopy_options(state));
 
   write_report_header(state);
   write_stats_page_1(state);
