@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   }
   // A printer spooler that goes away must show as a failed write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 
   lwt::ProgramResult result;
   int signal_number = 0;
