@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -36,12 +37,28 @@ void print_help() {
       stdout);
 }
 
-// Error lines hold bytes of the log: shown as their glyphs, never raw.
+// Error lines hold bytes of the log, and messages the value of TERM: shown as their glyphs,
+// never raw.
 std::string printable(std::string_view bytes, bool utf8) {
   if (utf8) return lwt::cp437_to_utf8(bytes);
   std::string text;
   for (unsigned char byte : bytes) text.push_back(lwt::cp437_ascii(byte));
   return text;
+}
+
+// Whether the environment's locale has UTF-8 characters; the character type is taken from it.
+bool utf8_locale() {
+  std::setlocale(LC_CTYPE, "");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// The status of --help and --version: what they wrote must have reached standard output.
+int standard_output_status() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const int failure = errno;
+  std::fprintf(stderr, "logwatchtally: cannot write to standard output: %s\n",
+               std::strerror(failure));
+  return 1;
 }
 
 }  // namespace
@@ -51,11 +68,11 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[1];
     if (argc == 2 && argument == "--help") {
       print_help();
-      return 0;
+      return standard_output_status();
     }
     if (argc == 2 && argument == "--version") {
       std::fputs("logwatchtally " LWT_VERSION "\n", stdout);
-      return 0;
+      return standard_output_status();
     }
     std::fputs(usage_line.data(), stderr);
     return 2;
@@ -76,12 +93,12 @@ int main(int argc, char** argv) {
   } catch (const lwt::TerminalSignal& interrupted) {
     signal_number = interrupted.signal_number();
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "logwatchtally: %s\n", failure.what());
+    const std::string text = "logwatchtally: " + printable(failure.what(), utf8_locale()) + "\n";
+    std::fputs(text.c_str(), stderr);
     return 1;
   }
 
-  std::setlocale(LC_CTYPE, "");
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = utf8_locale();
   for (const std::string& line : result.error_lines) {
     const std::string text = printable(line, utf8) + "\n";
     std::fputs(text.c_str(), stderr);

@@ -14,4 +14,10 @@ std::string number_text(float value);
 // grouping), suffix. Rounds halves away from zero on the value as held; "%" overflow forms.
 std::string apply_template(std::string_view numeric_template, float value);
 
+// A text of apply_template that came out wider than its template (a figure too wide for its
+// field, "%603,176" in "##,###"), made as wide as the template again by taking out blanks in
+// front of the field, the padding between a label and its figure; wider still where the padding
+// has too few.
+std::string within_template_width(std::string_view numeric_template, std::string text);
+
 }  // namespace lwt

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "control/program_state.hpp"
 #include "base/date_time.hpp"
@@ -96,9 +97,14 @@ void write_line(ProgramState& state, std::string_view text) {
   state.report_channel.print_line_end();
 }
 
+// On the screen a figure too wide for its field takes blanks of its label's padding, so that it
+// still ends in column 52 and the pager's separator in column 54 leaves it whole; the hardcopy
+// keeps the template's own form.
 void write_figure_lines(ProgramState& state, std::span<const FigureLine> lines) {
   for (const FigureLine& line : lines) {
-    write_line(state, apply_template(line.numeric_template, line.value));
+    std::string text = apply_template(line.numeric_template, line.value);
+    if (!state.hardcopy_flag) text = within_template_width(line.numeric_template, std::move(text));
+    write_line(state, text);
   }
 }
 

@@ -99,12 +99,15 @@ class CursesScreen {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
       throw std::runtime_error("LOGWATCHTALLY needs a terminal for its input and output");
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) {
-      const char* term = std::getenv("TERM");
-      throw std::runtime_error(std::string("cannot use the terminal type \"") +
-                               (term != nullptr ? term : "") + "\"");
-    }
+    if (screen_ == nullptr) throw std::runtime_error(unusable_terminal_type());
     set_term(screen_);
+    // A terminal that cannot move its cursor (TERM=dumb) would show the key line and no report.
+    const char* cursor_address = tigetstr("cup");
+    if (cursor_address == nullptr || cursor_address == reinterpret_cast<char*>(-1)) {
+      endwin();
+      delscreen(screen_);
+      throw std::runtime_error(unusable_terminal_type());
+    }
     cbreak();
     noecho();
     nonl();
@@ -124,6 +127,12 @@ class CursesScreen {
   CursesScreen& operator=(const CursesScreen&) = delete;
 
  private:
+  // The value of TERM goes out as it is; main shows it as glyphs, as it shows log text.
+  static std::string unusable_terminal_type() {
+    const char* term = std::getenv("TERM");
+    return std::string("cannot use the terminal type \"") + (term != nullptr ? term : "") + "\"";
+  }
+
   SCREEN* screen_ = nullptr;
 };
 
