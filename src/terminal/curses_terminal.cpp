@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "base/cp437.hpp"
+#include "terminal/curses_terminal_type.hpp"
 #include "terminal/typed_character.hpp"
 
 namespace lwt {
@@ -98,16 +99,12 @@ class CursesScreen {
   CursesScreen() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
       throw std::runtime_error("LOGWATCHTALLY needs a terminal for its input and output");
+    // An unknown type, or one that cannot move the cursor (TERM=dumb, which would show the
+    // key line and no report), is refused before curses takes the terminal.
+    if (!terminal_type_usable()) throw std::runtime_error(unusable_terminal_type());
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) throw std::runtime_error(unusable_terminal_type());
     set_term(screen_);
-    // A terminal that cannot move its cursor (TERM=dumb) would show the key line and no report.
-    const char* cursor_address = tigetstr("cup");
-    if (cursor_address == nullptr || cursor_address == reinterpret_cast<char*>(-1)) {
-      endwin();
-      delscreen(screen_);
-      throw std::runtime_error(unusable_terminal_type());
-    }
     cbreak();
     noecho();
     nonl();
