@@ -1,19 +1,20 @@
 // LOGWATCHTALLY: statistics of an RBBS-PC CALLERS log, in a terminal.
 
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
-#include <clocale>
 #include <string>
 #include <string_view>
 
 #include "base/cp437.hpp"
-#include "terminal/curses_terminal.hpp"
 #include "interactive/program.hpp"
 #include "io/signal_watch.hpp"
+#include "terminal/curses_terminal.hpp"
 
 namespace {
 
@@ -37,12 +38,28 @@ void print_help() {
       stdout);
 }
 
-// Error lines hold bytes of the log: shown as their glyphs, never raw.
+// Error lines hold bytes of the log, and messages the value of TERM: shown as their glyphs,
+// never raw.
 std::string printable(std::string_view bytes, bool utf8) {
   if (utf8) return lwt::cp437_to_utf8(bytes);
   std::string text;
   for (unsigned char byte : bytes) text.push_back(lwt::cp437_ascii(byte));
   return text;
+}
+
+// Whether the environment's locale has UTF-8 characters; the character type is taken from it.
+bool utf8_locale() {
+  std::setlocale(LC_CTYPE, "");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// The status of --help and --version: what they wrote must have reached standard output.
+int standard_output_status() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const int failure = errno;
+  std::fprintf(stderr, "logwatchtally: cannot write to standard output: %s\n",
+               std::strerror(failure));
+  return 1;
 }
 
 }  // namespace
@@ -52,11 +69,11 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[1];
     if (argc == 2 && argument == "--help") {
       print_help();
-      return 0;
+      return standard_output_status();
     }
     if (argc == 2 && argument == "--version") {
       std::fputs("logwatchtally " LWT_VERSION "\n", stdout);
-      return 0;
+      return standard_output_status();
     }
     std::fputs(usage_line.data(), stderr);
     return 2;
@@ -82,12 +99,12 @@ int main(int argc, char** argv) {
   } catch (const lwt::EndingSignal& ending) {
     signal_number = ending.signal_number();
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "logwatchtally: %s\n", failure.what());
+    const std::string text = "logwatchtally: " + printable(failure.what(), utf8_locale()) + "\n";
+    std::fputs(text.c_str(), stderr);
     return 1;
   }
 
-  std::setlocale(LC_CTYPE, "");
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = utf8_locale();
   for (const std::string& line : result.error_lines) {
     const std::string text = printable(line, utf8) + "\n";
     std::fputs(text.c_str(), stderr);

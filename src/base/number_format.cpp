@@ -1,5 +1,6 @@
 #include "base/number_format.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -319,6 +320,18 @@ std::string apply_template_to_count(std::string_view numeric_template, std::int6
   return fill_template(numeric_template, field, digits, negative, [&](int significant) {
     return exponent_field_of_digits(digits, negative, significant);
   });
+}
+
+std::string within_template_width(std::string_view numeric_template, std::string text) {
+  if (text.size() <= numeric_template.size()) return text;
+  const std::size_t field_start = numeric_template.find('#');
+  if (field_start == std::string_view::npos || field_start == 0) return text;
+  const std::size_t label_end = numeric_template.find_last_not_of(' ', field_start - 1);
+  const std::size_t padding =
+      field_start - (label_end == std::string_view::npos ? 0 : label_end + 1);
+  const std::size_t taken = std::min(text.size() - numeric_template.size(), padding);
+  text.erase(field_start - taken, taken);
+  return text;
 }
 
 }  // namespace lwt

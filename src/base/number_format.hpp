@@ -24,4 +24,10 @@ std::string apply_template(std::string_view numeric_template, Count value) {
   return apply_template_to_count(numeric_template, static_cast<std::int64_t>(value));
 }
 
+// A text of apply_template that came out wider than its template (a figure too wide for its
+// field, "%603,176" in "##,###"), made as wide as the template again by taking out blanks in
+// front of the field, the padding between a label and its figure; wider still where the padding
+// has too few.
+std::string within_template_width(std::string_view numeric_template, std::string text);
+
 }  // namespace lwt

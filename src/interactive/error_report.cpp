@@ -66,6 +66,9 @@ void error_report(ProgramState& state) {
   try {
     write_message(state);
     state.set_step(Step::error_report_close);
+    // An error end never puts a part of a hardcopy in place of the old file, and a destination
+    // that failed is not written to again (its failure is the one reported).
+    state.report_channel.abandon();
     close_all_files(state);
     state.console.present();
   } catch (const ProgramError& again) {

@@ -1,6 +1,7 @@
 #include "interactive/first_run_dialogue.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "interactive/configuration.hpp"
 #include "interactive/program.hpp"
@@ -23,9 +24,29 @@ bool storable(const std::string& reply) {
   return reply.find('"') == std::string::npos;
 }
 
-void refuse_reply(ProgramState& state) {
-  state.console.print_text("Invalid reply, retry");
+void refuse_reply(ProgramState& state, std::string_view message = "Invalid reply, retry") {
+  state.console.print_text(message);
   state.console.print_line_end();
+}
+
+// A file name as typed, in the locale's encoding (the bytes of the name on the system), asked
+// again until CONFIG.LWT can hold it and read it back: longest in bytes, shortest in
+// characters.
+std::string ask_file_name(ProgramState& state, std::string_view question, std::size_t longest,
+                          std::size_t shortest) {
+  const std::string too_long = "Reply longer than " + std::to_string(longest) + " bytes, retry";
+  for (;;) {
+    const TypedItem reply = state.console.prompt_item(question);
+    if (!reply.as_typed) {
+      refuse_reply(state, "Reply holds a character the locale cannot encode, retry");
+    } else if (reply.as_typed->size() > longest) {
+      refuse_reply(state, too_long);
+    } else if (reply.shown.size() < shortest || !storable(*reply.as_typed)) {
+      refuse_reply(state);
+    } else {
+      return *reply.as_typed;
+    }
+  }
 }
 
 }  // namespace
@@ -50,21 +71,13 @@ void first_run_dialogue(ProgramState& state) {
   if (mode_reply == "E" || mode_reply == "e") end_program(state, 0);
 
   state.set_step(Step::ask_callers_file);
-  std::string callers_reply;
-  for (;;) {
-    callers_reply = console.prompt_line("Enter the full name of your callers file");
-    if (storable(callers_reply)) break;
-    refuse_reply(state);
-  }
+  const std::string callers_reply = ask_file_name(state, "Enter the full name of your callers file",
+                                                  longest_quoted_text, /*shortest=*/0);
 
   state.set_step(Step::ask_hardcopy_spec);
-  std::string hardcopy_reply;
-  for (;;) {
-    hardcopy_reply =
-        console.prompt_line("Enter file spec for hardcopy output, i.e., file name or device id");
-    if (hardcopy_reply.size() >= 2 && storable(hardcopy_reply)) break;
-    refuse_reply(state);
-  }
+  const std::string hardcopy_reply =
+      ask_file_name(state, "Enter file spec for hardcopy output, i.e., file name or device id",
+                    longest_last_quoted_text, /*shortest=*/2);
 
   write_file_in_place(configuration_file_name,
                       items_line({mode_reply, callers_reply, hardcopy_reply}));

@@ -1,9 +1,13 @@
 #include "interactive/output_question.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "interactive/configuration.hpp"
 #include "interactive/program_state.hpp"
+#include "io/output.hpp"
+#include "io/posix_file.hpp"
 #include "render/hardcopy.hpp"
 
 namespace lwt {
@@ -31,6 +35,20 @@ class HardcopyLines final : public LineSink {
 
   ProgramState& state_;
 };
+
+// The hardcopy never goes over the CALLERS file or CONFIG.LWT, whatever name or link leads
+// there; a file takes the old one's place only once the whole hardcopy is in it.
+OutputOptions hardcopy_options(const ProgramState& state) {
+  OutputOptions options;
+  options.file_writing = FileWriting::replaced_when_complete;
+  if (const std::optional<FileIdentity> callers = state.callers_file.identity()) {
+    options.never_write.push_back(*callers);
+  }
+  if (const std::optional<FileIdentity> settings = identity_of_name(configuration_file_name)) {
+    options.never_write.push_back(*settings);
+  }
+  return options;
+}
 
 }  // namespace
 
@@ -68,7 +86,7 @@ void output_statistics(ProgramState& state) {
   state.set_step(Step::hardcopy_open);
   state.hardcopy_flag = true;
   channel.close();
-  channel.open(hardcopy_spec, &state.callers_file);
+  channel.open(hardcopy_spec, hardcopy_options(state));
 
   HardcopyLines lines(state);
   write_hardcopy(state.tally, state.totals, lines, state.trace);

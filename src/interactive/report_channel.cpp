@@ -13,6 +13,16 @@ void ReportChannel::open(const std::string& name, const RecordFile* never_write)
   open_ = true;
 }
 
+void ReportChannel::open(const std::string& name, const OutputOptions& options) {
+  close();
+  if (device_named(name) != Device::screen) {
+    OutputOptions watched = options;
+    if (watched.signals == nullptr) watched.signals = signals_;
+    destination_ = open_output(name, watched);
+  }
+  open_ = true;
+}
+
 void ReportChannel::print_line_end() {
   if (destination_) {
     destination_->write("\r\n");
@@ -34,6 +44,12 @@ void ReportChannel::close() {
   std::unique_ptr<OutputDestination> destination = std::move(destination_);
   open_ = false;
   if (destination) destination->close();
+}
+
+void ReportChannel::abandon() {
+  std::unique_ptr<OutputDestination> destination = std::move(destination_);
+  open_ = false;
+  if (destination) destination->abandon();
 }
 
 }  // namespace lwt

@@ -25,6 +25,8 @@ class ReportChannel final : public LineSink {
   void open(const std::string& name, const RecordFile* never_write = nullptr);
   // The signals that wake a destination's waits (none: only the destination ends them).
   void watch_signals(SignalWatch* signals) { signals_ = signals; }
+  // The same with the options of open_output: the files never written, and how a file is.
+  void open(const std::string& name, const OutputOptions& options);
   bool is_open() const { return open_; }
   bool on_screen() const { return open_ && !destination_; }
 
@@ -42,6 +44,9 @@ class ReportChannel final : public LineSink {
   void print_number(float value);
   // Closes the channel; a sequential output file ends with one byte 0x1A.
   void close();
+  // Closes the channel on the way to an error end: a file written beside its name is removed
+  // (the old one stays), and a destination that has failed is not written to again.
+  void abandon();
 
  private:
   Console& console_;

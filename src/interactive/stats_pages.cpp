@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/number_format.hpp"
 #include "interactive/program_state.hpp"
 #include "render/header_line.hpp"
 #include "render/report_lines.hpp"
@@ -27,9 +28,13 @@ void write_line(ProgramState& state, std::string_view text) {
   state.report_channel.print_line_end();
 }
 
+// On the screen a figure too wide for its field takes blanks of its label's padding, so that it
+// still ends in column 52 and the pager's separator in column 54 leaves it whole; the hardcopy
+// keeps the template's own form.
 void write_figure_lines(ProgramState& state, std::span<const report_lines::FigureLine> lines) {
   for (const report_lines::FigureLine& line : lines) {
-    write_line(state, report_lines::figure_text(line));
+    write_line(state,
+               within_template_width(line.numeric_template, report_lines::figure_text(line)));
   }
 }
 

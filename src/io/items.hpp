@@ -22,4 +22,11 @@ std::optional<std::string> parse_typed_item(std::string_view line);
 // The line write_items writes: each text in double quotes, commas between, CR LF.
 std::string items_line(const std::vector<std::string>& texts);
 
+// The longest texts that items_line writes and read_items takes back whole. A quoted item keeps
+// 254 characters after its opening quote, and when it keeps all 254 its closing quote is left
+// over to begin the next item: a text that another item follows may have 253 characters, the
+// last item read from the line 254 (nothing reads its closing quote).
+inline constexpr std::size_t longest_quoted_text = 253;
+inline constexpr std::size_t longest_last_quoted_text = 254;
+
 }  // namespace lwt

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "io/interruptible_io.hpp"
 #include "io/posix_file.hpp"
 #include "io/record_file.hpp"
+#include "io/replacement_file.hpp"
 #include "io/signal_watch.hpp"
 
 namespace lwt {
@@ -29,8 +31,9 @@ namespace {
 // The byte that ends a sequential output file when it is closed.
 constexpr std::string_view end_of_file_byte = "\x1A";
 
-// A file, FIFO or serial port: every write goes out at once. The descriptor does not block; a
-// destination that takes no more is waited for where an ending signal wakes the wait.
+// A file written in place, a FIFO, a device or a serial port: every write goes out at once. The
+// descriptor does not block; a destination that takes no more is waited for where an ending
+// signal wakes the wait.
 class DescriptorOutput : public OutputDestination {
  public:
   DescriptorOutput(UniqueFd fd, bool ends_with_end_of_file_byte, SignalWatch* signals)
@@ -45,7 +48,24 @@ class DescriptorOutput : public OutputDestination {
     if (fd_.get() >= 0 && ::isatty(fd_.get()) != 0) ::tcflush(fd_.get(), TCOFLUSH);
   }
 
-  void write(std::string_view bytes) override { write_all_waiting(fd_.get(), bytes, signals_); }
+  void write(std::string_view bytes) override {
+    try {
+      write_all_waiting(fd_.get(), bytes, signals_);
+    } catch (const ProgramError&) {
+      write_failed_ = true;
+      throw;
+    }
+  }
+
+  // After a failed write the end-of-file byte would only fail again.
+  void abandon() override {
+    if (write_failed_) {
+      if (fd_.get() >= 0 && ::isatty(fd_.get()) != 0) ::tcflush(fd_.get(), TCOFLUSH);
+      fd_.reset();
+    } else {
+      close();
+    }
+  }
 
   // The descriptor stays here until it is closed, so that the destructor sees a close cut short
   // by a signal; the end-of-file byte is written only once.
@@ -62,7 +82,54 @@ class DescriptorOutput : public OutputDestination {
   UniqueFd fd_;
   bool ends_with_end_of_file_byte_;
   SignalWatch* signals_;
+  bool write_failed_ = false;
 };
+
+// A file written beside its name: it takes the old file's place when it is closed complete.
+class ReplacementOutput : public OutputDestination {
+ public:
+  explicit ReplacementOutput(ReplacementFile file) : file_(std::move(file)) {}
+
+  // After a failed write the temporary file is not whole: nothing more goes into it.
+  void write(std::string_view bytes) override {
+    if (failure_ != 0) raise_error(failure_);
+    try {
+      file_.write(bytes);
+    } catch (const ProgramError& error) {
+      failure_ = error.number();
+      throw;
+    }
+  }
+
+  void close() override {
+    if (closed_) return;
+    closed_ = true;
+    if (failure_ != 0) {
+      file_.discard();
+      raise_error(failure_);
+    }
+    file_.write(end_of_file_byte);
+    file_.commit();
+  }
+
+  void abandon() override {
+    closed_ = true;
+    file_.discard();
+  }
+
+ private:
+  ReplacementFile file_;
+  int failure_ = 0;
+  bool closed_ = false;
+};
+
+void refuse_never_written(const std::optional<FileIdentity>& file,
+                          const std::vector<FileIdentity>& never_write) {
+  if (!file) return;
+  for (const FileIdentity& kept : never_write) {
+    if (kept == *file) raise_error(error_code::disk_write_protected);
+  }
+}
 
 // A printer: the text goes down a pipe into the system's print spooler, which prints it when
 // its input ends. A spooler that does not read, or does not end, is waited for where an ending
@@ -188,27 +255,37 @@ std::unique_ptr<OutputDestination> open_serial_port(int port_number, SignalWatch
   return std::make_unique<DescriptorOutput>(std::move(fd), false, signals);
 }
 
-// A sequential output file: created, or emptied once it is known not to be the file that
-// must never be written.
+// A sequential output file in place: created, or emptied once it is known not to be a file
+// that must never be written.
 std::unique_ptr<OutputDestination> open_output_file(const std::string& name,
-                                                    const RecordFile* never_write,
+                                                    const std::vector<FileIdentity>& never_write,
                                                     SignalWatch* signals) {
   check_file_name(name);
   UniqueFd fd = open_without_blocking(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666, signals);
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) raise_last_errno();
   if (S_ISDIR(status.st_mode)) raise_error(error_code::path_file_access_error);
-  if (never_write != nullptr && never_write->is_same_file(fd.get())) {
-    raise_error(error_code::disk_write_protected);
-  }
+  refuse_never_written(identity_of(status), never_write);
   if (S_ISREG(status.st_mode) && ::ftruncate(fd.get(), 0) != 0) raise_last_errno();
   return std::make_unique<DescriptorOutput>(std::move(fd), true, signals);
 }
 
-mode_t current_umask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+// A sequential output file written beside its name, or in place where that cannot be.
+std::unique_ptr<OutputDestination> open_replaced_file(const std::string& name,
+                                                      const std::vector<FileIdentity>& never_write,
+                                                      SignalWatch* signals) {
+  check_file_name(name);
+  struct stat status {};
+  if (::stat(name.c_str(), &status) == 0) {
+    // A FIFO or a device under the name takes the text as it comes; a folder is refused there.
+    if (!S_ISREG(status.st_mode)) return open_output_file(name, never_write, signals);
+    refuse_never_written(identity_of(status), never_write);
+  } else if (errno != ENOENT) {
+    raise_last_errno();
+  }
+  std::optional<ReplacementFile> file = ReplacementFile::where_possible(name);
+  if (!file) return open_output_file(name, never_write, signals);
+  return std::make_unique<ReplacementOutput>(std::move(*file));
 }
 
 }  // namespace
@@ -216,9 +293,25 @@ mode_t current_umask() {
 std::unique_ptr<OutputDestination> open_output(const std::string& name,
                                                const RecordFile* never_write,
                                                SignalWatch* signals) {
+  OutputOptions options;
+  if (never_write != nullptr) {
+    if (const std::optional<FileIdentity> callers = never_write->identity()) {
+      options.never_write.push_back(*callers);
+    }
+  }
+  options.signals = signals;
+  return open_output(name, options);
+}
+
+std::unique_ptr<OutputDestination> open_output(const std::string& name,
+                                               const OutputOptions& options) {
+  SignalWatch* const signals = options.signals;
   switch (device_named(name)) {
     case Device::none:
-      return open_output_file(name, never_write, signals);
+      if (options.file_writing == FileWriting::replaced_when_complete) {
+        return open_replaced_file(name, options.never_write, signals);
+      }
+      return open_output_file(name, options.never_write, signals);
     case Device::screen:  // the report channel prints it on the console
     case Device::keyboard:
     case Device::cassette:
@@ -239,22 +332,10 @@ std::unique_ptr<OutputDestination> open_output(const std::string& name,
 
 void write_file_in_place(const std::string& name, std::string_view bytes) {
   check_plain_file_name(name);
-  std::string temporary = name + ".XXXXXX";
-  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) raise_last_errno();
-  try {
-    // The file gets the permissions of any file the program creates, not mkstemp's 0600.
-    if (::fchmod(fd.get(), 0666 & ~current_umask()) != 0) raise_last_errno();
-    write_all(fd.get(), bytes);
-    write_all(fd.get(), end_of_file_byte);
-    if (::fsync(fd.get()) != 0) raise_last_errno();
-    close_checked(fd);
-    if (::rename(temporary.c_str(), name.c_str()) != 0) raise_last_errno();
-  } catch (...) {
-    fd.reset();
-    ::unlink(temporary.c_str());
-    throw;
-  }
+  ReplacementFile file(name);
+  file.write(bytes);
+  file.write(end_of_file_byte);
+  file.commit();
 }
 
 }  // namespace lwt

@@ -94,6 +94,22 @@ UniqueFd open_regular_for_reading(const std::string& name, struct stat& status) 
   return fd;
 }
 
+FileIdentity identity_of(const struct stat& status) {
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
+std::optional<FileIdentity> identity_of_descriptor(int fd) {
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0) return std::nullopt;
+  return identity_of(status);
+}
+
+std::optional<FileIdentity> identity_of_name(const std::string& name) {
+  struct stat status {};
+  if (name.empty() || ::stat(name.c_str(), &status) != 0) return std::nullopt;
+  return identity_of(status);
+}
+
 // Reads size bytes from offset; what lies beyond the end of the file reads as NUL bytes.
 void read_block(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
   std::size_t done = 0;

@@ -3,8 +3,10 @@
 // they go, writes and reads that finish their work. Failures raise the program's error numbers.
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +56,18 @@ void close_checked(UniqueFd& fd);
 void clear_non_blocking(int fd);
 // Writes every byte at once, so a destination that fails keeps what went before.
 void write_all(int fd, std::string_view bytes);
+// A file on the system by its device and inode, whatever name or link leads to it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+FileIdentity identity_of(const struct stat& status);
+// The file an open descriptor refers to; std::nullopt when it cannot be told.
+std::optional<FileIdentity> identity_of_descriptor(int fd);
+// The file a name leads to (links followed); std::nullopt when there is none.
+std::optional<FileIdentity> identity_of_name(const std::string& name);
+
 // Opens a regular file for reading, without waiting (a FIFO or a device under the name cannot
 // hold the program up); anything but a regular file is refused with error 75.
 UniqueFd open_regular_for_reading(const std::string& name, struct stat& status);

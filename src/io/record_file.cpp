@@ -54,11 +54,8 @@ void RecordFile::close() {
 }
 
 bool RecordFile::is_same_file(int fd) const {
-  if (fd_ < 0 || fd < 0) return false;
-  struct stat mine {};
-  struct stat theirs {};
-  if (::fstat(fd_, &mine) != 0 || ::fstat(fd, &theirs) != 0) return false;
-  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+  const std::optional<FileIdentity> mine = identity();
+  return mine && mine == identity_of_descriptor(fd);
 }
 
 }  // namespace lwt

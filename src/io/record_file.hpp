@@ -4,9 +4,11 @@
 // created.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "io/posix_file.hpp"
 #include "io/record_source.hpp"
 
 namespace lwt {
@@ -25,6 +27,8 @@ class RecordFile final : public RecordSource {
   void close();
   // Whether an open descriptor is this same file (device and inode).
   bool is_same_file(int fd) const;
+  // The open file's device and inode; std::nullopt while it is closed.
+  std::optional<FileIdentity> identity() const { return identity_of_descriptor(fd_); }
 
  private:
   // Checks the record number and reads the block that ends with it.

@@ -1,6 +1,8 @@
 #include "terminal/console.hpp"
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "io/items.hpp"
 #include "base/error.hpp"
@@ -142,14 +144,16 @@ void Console::print_number(float value) {
   print_text(number_text(value) + " ");
 }
 
-std::string Console::next_key(bool wait) {
+TypedKey Console::next_key(bool wait) {
   if (!pending_keys_.empty()) {
+    // A soft key's text is code page 437 bytes, typed as themselves.
     std::string key_text(1, pending_keys_.front());
     pending_keys_.erase(0, 1);
-    return key_text;
+    return TypedKey{key_text, key_text};
   }
   present();
-  std::string key_text = terminal_.read_key(wait);
+  TypedKey key = terminal_.read_typed_key(wait);
+  const std::string& key_text = key.text;
   if (key_text.size() == 2 && key_text[0] == '\0') {
     const int number = static_cast<std::uint8_t>(key_text[1]) - first_function_key_code;
     if (number >= 0 && number < static_cast<int>(soft_keys_.size())) {
@@ -157,51 +161,84 @@ std::string Console::next_key(bool wait) {
       // A soft key with a text types that text; an empty one is the key itself.
       if (!text.empty()) {
         pending_keys_ = text.substr(1);
-        return text.substr(0, 1);
+        return TypedKey{text.substr(0, 1), text.substr(0, 1)};
       }
     }
   }
-  return key_text;
+  return key;
 }
 
 std::string Console::poll_key() {
-  return next_key(false);
+  return next_key(false).text;
 }
 
 std::string Console::wait_key() {
-  return next_key(true);
+  return next_key(true).text;
 }
 
-std::string Console::read_typed_line() {
+// A typed line twice: as its cells show it and in the locale's encoding, where a character
+// may take more than one byte.
+struct Console::TypedLine {
+  std::string shown;
+  std::string typed;
+  std::vector<std::size_t> typed_lengths;  // of each character, for Backspace
+  std::size_t not_encodable = 0;           // characters the locale has no encoding for
+
+  void push(char shown_byte, const std::string& locale_bytes) {
+    shown.push_back(shown_byte);
+    typed += locale_bytes;
+    typed_lengths.push_back(locale_bytes.size());
+    if (locale_bytes.empty()) ++not_encodable;
+  }
+  void pop() {
+    shown.pop_back();
+    const std::size_t length = typed_lengths.back();
+    typed_lengths.pop_back();
+    typed.resize(typed.size() - length);
+    if (length == 0) --not_encodable;
+  }
+};
+
+Console::TypedLine Console::read_typed_line() {
   const CursorShown cursor(screen_);
-  std::string line;
+  TypedLine line;
   for (;;) {
-    const std::string key_text = next_key(true);
-    if (key_text.size() != 1) continue;  // extended keys take no part in a typed line
-    const auto c = static_cast<std::uint8_t>(key_text[0]);
+    const TypedKey key = next_key(true);
+    if (key.text.size() != 1) continue;  // extended keys take no part in a typed line
+    const auto c = static_cast<std::uint8_t>(key.text[0]);
     if (c == '\r' || c == '\n') return line;
     if (c == '\b' || c == 0x7F) {
-      if (!line.empty()) {
-        line.pop_back();
+      if (!line.shown.empty()) {
+        line.pop();
         erase_back();
       }
     } else if (c == 0x1B) {
-      for (; !line.empty(); line.pop_back()) erase_back();
-    } else if ((c >= 0x20 && c != 0x7F) && line.size() < typed_line_length) {
-      line.push_back(static_cast<char>(c));
+      for (; !line.shown.empty(); line.pop()) erase_back();
+    } else if ((c >= 0x20 && c != 0x7F) && line.shown.size() < typed_line_length) {
+      line.push(static_cast<char>(c), key.locale_bytes);
       put_byte(c);
     }
   }
 }
 
 std::string Console::prompt_line(std::string_view prompt, bool stay_on_line) {
+  return prompt_item(prompt, stay_on_line).shown;
+}
+
+TypedItem Console::prompt_item(std::string_view prompt, bool stay_on_line) {
   for (;;) {
     print_text(prompt);
     print_text("? ");
-    const std::string line = read_typed_line();
-    if (std::optional<std::string> item = parse_typed_item(line)) {
+    const TypedLine line = read_typed_line();
+    if (std::optional<std::string> item = parse_typed_item(line.shown)) {
       if (!stay_on_line) print_line_end();
-      return *item;
+      // Blanks, double quotes and commas are single bytes of their own in the locale's
+      // encoding too, and no other character's bytes include them: the item rules find the
+      // same item in it. A character the locale cannot encode lies inside the item, since
+      // only blanks may stand outside it.
+      std::optional<std::string> as_typed;
+      if (line.not_encodable == 0) as_typed = parse_typed_item(line.typed);
+      return TypedItem{std::move(*item), std::move(as_typed)};
     }
     print_line_end();
     print_text("?Redo from start");

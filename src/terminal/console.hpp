@@ -13,6 +13,15 @@
 
 namespace lwt {
 
+// A typed line's item, as shown and as typed.
+struct TypedItem {
+  // In code page 437 bytes, the glyphs its cells show: what prompt_line returns.
+  std::string shown;
+  // The same item in the locale's encoding, the bytes a file name typed so holds on the system;
+  // std::nullopt when a character of it has no encoding in the locale.
+  std::optional<std::string> as_typed;
+};
+
 class Console {
  public:
   explicit Console(Terminal& terminal);
@@ -80,6 +89,8 @@ class Console {
   // "?Redo from start" and asks again. After Enter the cursor goes to the next row, or stays
   // on the row when stay_on_line is true.
   std::string prompt_line(std::string_view prompt, bool stay_on_line = false);
+  // The same, with the item also in the locale's encoding.
+  TypedItem prompt_item(std::string_view prompt, bool stay_on_line = false);
 
   // Does not wait: empty text, one character, or NUL plus scan code.
   std::string poll_key();
@@ -114,8 +125,9 @@ class Console {
   // Steps the cursor back one cell and blanks it (the echo of a typed character).
   void erase_back();
   // The next key, with a soft key's text typed out one character at a time.
-  std::string next_key(bool wait);
-  std::string read_typed_line();
+  TypedKey next_key(bool wait);
+  struct TypedLine;
+  TypedLine read_typed_line();
 
   Terminal& terminal_;
   Screen screen_;

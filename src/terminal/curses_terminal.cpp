@@ -18,8 +18,11 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "base/cp437.hpp"
+#include "terminal/curses_terminal_type.hpp"
+#include "terminal/typed_character.hpp"
 
 namespace lwt {
 
@@ -59,13 +62,12 @@ class CursesScreen {
   explicit CursesScreen(SignalWatch& signals) : signals_(signals) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
       throw std::runtime_error("LOGWATCHTALLY needs a terminal for its input and output");
+    // An unknown type, or one that cannot move the cursor (TERM=dumb, which would show the
+    // key line and no report), is refused before curses takes the terminal.
+    if (!terminal_type_usable()) throw std::runtime_error(unusable_terminal_type());
     const SignalWatch::TerminalWriting writing(signals_);
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) {
-      const char* term = std::getenv("TERM");
-      throw std::runtime_error(std::string("cannot use the terminal type \"") +
-                               (term != nullptr ? term : "") + "\"");
-    }
+    if (screen_ == nullptr) throw std::runtime_error(unusable_terminal_type());
     set_term(screen_);
     cbreak();
     noecho();
@@ -89,6 +91,12 @@ class CursesScreen {
   CursesScreen& operator=(const CursesScreen&) = delete;
 
  private:
+  // The value of TERM goes out as it is; main shows it as glyphs, as it shows log text.
+  static std::string unusable_terminal_type() {
+    const char* term = std::getenv("TERM");
+    return std::string("cannot use the terminal type \"") + (term != nullptr ? term : "") + "\"";
+  }
+
   SignalWatch& signals_;
   SCREEN* screen_ = nullptr;
 };
@@ -421,6 +429,18 @@ struct CursesTerminal::Session final : SignalWatch::Listener {
     return key_of_sequence(sequence);  // an Alt key or an unknown sequence gives nothing
   }
 
+  // The key with its character in the locale's encoding: an ASCII character is its own byte.
+  TypedKey typed_key(bool is_key_code, wint_t value) {
+    if (is_key_code || value < 0x80) {
+      std::string text = key_text(is_key_code, value);
+      std::string locale_bytes = !is_key_code && text.size() == 1 ? text : std::string();
+      return TypedKey{std::move(text), std::move(locale_bytes)};
+    }
+    if (!locale.utf8()) return typed_byte(static_cast<unsigned char>(value));
+    // The glyphs of the control codes (such as ← for Esc) type nothing: they must not act as keys.
+    return typed_wide_character(static_cast<wchar_t>(value)).value_or(TypedKey{});
+  }
+
   std::string key_text(bool is_key_code, wint_t value) {
     if (is_key_code) {
       switch (static_cast<int>(value)) {
@@ -460,21 +480,17 @@ struct CursesTerminal::Session final : SignalWatch::Listener {
       default:
         break;
     }
-    if (!locale.utf8() || value < 0x80) return std::string(1, static_cast<char>(value));
-    const int byte = cp437_byte(static_cast<char32_t>(value));
-    // The glyphs of the control codes (such as ← for Esc) type nothing: they must not act as keys.
-    if (byte < 0x20 || byte == 0x7F) return std::string();
-    return std::string(1, static_cast<char>(byte));
+    return std::string(1, static_cast<char>(value));
   }
 
-  std::string read_key(bool wait) {
+  TypedKey read_key(bool wait) {
     for (;;) {
       handle_signals();
       bool is_key_code = false;
       wint_t value = 0;
       if (next_input(is_key_code, value)) {
-        std::string text = key_text(is_key_code, value);
-        if (!text.empty()) return text;
+        TypedKey key = typed_key(is_key_code, value);
+        if (!key.text.empty()) return key;
         continue;  // a key this program has no use for
       }
       if (!wait) return {};
@@ -500,6 +516,10 @@ void CursesTerminal::present(const Screen& screen) {
 }
 
 std::string CursesTerminal::read_key(bool wait) {
+  return session_->read_key(wait).text;
+}
+
+TypedKey CursesTerminal::read_typed_key(bool wait) {
   return session_->read_key(wait);
 }
 

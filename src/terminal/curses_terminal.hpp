@@ -29,6 +29,10 @@ class CursesTerminal final : public Terminal {
 
   void present(const Screen& screen) override;
   std::string read_key(bool wait) override;
+  // An ordinary character comes with its bytes in the locale's encoding: a character without a
+  // code page 437 glyph shows as a stand-in and is typed as it is; one the locale cannot
+  // encode (a byte that is no character in it) is typed as nothing that can be stored.
+  TypedKey read_typed_key(bool wait) override;
 
  private:
   struct Session;

@@ -125,6 +125,42 @@ TEST(ApplyTemplate, CommaAnywhereInTheFieldGroups) {
   EXPECT_EQ(apply_template("#######", 1234567), "1234567");
 }
 
+TEST(WithinTemplateWidth, AFigureTooWideForItsFieldTakesBlanksOfThePaddingInFrontOfIt) {
+  struct Case {
+    std::string numeric_template;
+    float value;
+    std::string expected;
+  };
+  const std::string calls = "Total user calls at 1200 baud                 ##,###";
+  const std::string files = "Total number of files downloaded             ###,###";
+  const std::string pages = "Total number of system operator pages         ##,### ";
+  const std::string limits = "Total number of security/time limit changes   ##,###";
+  const Case cases[] = {
+      // Figures that fit stay as they are.
+      {calls, 99999, "Total user calls at 1200 baud                 99,999"},
+      {files, 999999, "Total number of files downloaded             999,999"},
+      {calls, 603176, "Total user calls at 1200 baud               %603,176"},
+      {files, 1234567, "Total number of files downloaded          %1,234,567"},
+      {calls, 16777216, "Total user calls at 1200 baud            %16,777,216"},
+      // The trailing blank of the operator pages line stays behind the figure.
+      {pages, 603176, "Total number of system operator pages       %603,176 "},
+      // Three blanks of padding: all of them go, and then the line is longer.
+      {limits, 603176, "Total number of security/time limit changes %603,176"},
+      {limits, 9999999, "Total number of security/time limit changes%9,999,999"},
+      {limits, 16777216, "Total number of security/time limit changes%16,777,216"},
+  };
+  for (const Case& c : cases) {
+    const std::string wide = apply_template(c.numeric_template, c.value);
+    const std::string narrowed = within_template_width(c.numeric_template, wide);
+    EXPECT_EQ(narrowed, c.expected) << wide;
+    if (c.expected.size() <= c.numeric_template.size()) {
+      EXPECT_EQ(narrowed.size(), c.numeric_template.size()) << c.expected;
+    }
+  }
+  // A field at the very start has no padding to give.
+  EXPECT_EQ(within_template_width("##,###", apply_template("##,###", 603176)), "%603,176");
+}
+
 TEST(ApplyTemplate, TemplateWithoutFieldIsAWrongArgument) {
   try {
     apply_template("no field here", 1);

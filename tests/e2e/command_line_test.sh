@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The command line: --help and --version on standard output with status 0, any other argument a
-# usage line on standard error with status 2, no terminal a one-line message with status 1 and
-# nothing touched; NO_COLOR gives the monochrome screen whatever CONFIG.LWT asks.
+# The command line: --help and --version on standard output with status 0 (1 with a message
+# when it cannot be written), any other argument a usage line on standard error with status 2,
+# no terminal a one-line message with status 1 and nothing touched; NO_COLOR gives the
+# monochrome screen whatever CONFIG.LWT asks.
 BINARY=$1 GENERATOR=$2
 source "$(dirname "$0")/lib.sh"
 cd "$E2E_DIR"
@@ -10,6 +11,17 @@ out=$("$BINARY" --help) || fail "--help exit status $?"
 grep -q "^Usage: logwatchtally" <<<"$out" || fail "--help: $out"
 out=$("$BINARY" --version) || fail "--version exit status $?"
 [ "$out" = "logwatchtally 1.0.0" ] || fail "--version: $out"
+
+# Output that cannot be written is an error: status 1 and a message on standard error.
+for option in --help --version; do
+  set +e
+  "$BINARY" "$option" >/dev/full 2>err.txt; status=$?
+  set -e
+  [ "$status" = 1 ] || fail "$option >/dev/full: status $status"
+  grep -q "^logwatchtally: cannot write to standard output" err.txt ||
+    fail "$option >/dev/full: $(cat err.txt)"
+done
+rm -f err.txt
 
 set +e
 "$BINARY" --colour >out.txt 2>err.txt; status=$?

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "interactive/program.hpp"
+#include "io/items.hpp"
+#include "io/sequential_input.hpp"
 #include "terminal/scripted_terminal.hpp"
 #include "support/screen_helpers.hpp"
 #include "support/temp_dir.hpp"
@@ -157,6 +159,135 @@ TEST(FirstRunDialogue, FailedWriteOfTheNewFileEndsWithStep115) {
   EXPECT_EQ(dialogue.result.exit_status, 1);
   ASSERT_EQ(dialogue.result.error_lines.size(), 2u);
   EXPECT_EQ(dialogue.result.error_lines[0], "Error  53  occured at line  115 ");
+}
+
+// The three items of CONFIG.LWT as the program reads them at start-up.
+std::vector<std::string> items_read_back() {
+  SequentialInput input = SequentialInput::open("CONFIG.LWT");
+  return read_items(input, 3);
+}
+
+// CONFIG.LWT holds every answer the dialogue takes and reads it back the same: a quoted item
+// keeps 254 characters, and one of 254 leaves its closing quote to the next item, so the
+// callers file name may have 253 bytes and the hardcopy destination, the last item, 254.
+// Longer answers are asked again. Lengths count stored bytes: "é" is two in UTF-8.
+TEST(FirstRunDialogue, TakesOnlyAnswersThatReadBackTheSameAtTheBoundaryLengths) {
+  const std::string e_acute = "\xC3\xA9";
+  struct Case {
+    std::string callers;   // typed as UTF-8
+    std::string hardcopy;  // typed as UTF-8
+  };
+  std::string accented_253;  // 126 times é and one x: 253 bytes
+  for (int k = 0; k < 126; ++k) accented_253 += e_acute;
+  accented_253 += 'x';
+  std::string accented_254;  // 127 times é
+  for (int k = 0; k < 127; ++k) accented_254 += e_acute;
+  const Case cases[] = {
+      {std::string(253, 'c'), std::string(254, 'h')},
+      {std::string(252, 'c'), std::string(253, 'h')},
+      {accented_253, accented_254},
+      {std::string(254, 'c'), std::string(255, 'h')},  // both asked again
+      {std::string(255, 'c'), accented_254 + "h"},
+      {accented_254, std::string(254, 'h')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("callers " + std::to_string(c.callers.size()) + " bytes, hardcopy " +
+                 std::to_string(c.hardcopy.size()));
+    TempDir dir;
+    Dialogue dialogue;
+    dialogue.answer({"C"});
+    const bool callers_refused = c.callers.size() > 253;
+    const bool hardcopy_refused = c.hardcopy.size() > 254;
+    dialogue.terminal.type_utf8_line(c.callers);
+    if (callers_refused) dialogue.terminal.type_line("CALLERS");
+    dialogue.terminal.type_utf8_line(c.hardcopy);
+    if (hardcopy_refused) dialogue.terminal.type_line("HARDCOPY.TXT");
+    dialogue.run();  // the CALLERS file is not there: the run ends at step 200
+    const std::string callers = callers_refused ? "CALLERS" : c.callers;
+    const std::string hardcopy = hardcopy_refused ? "HARDCOPY.TXT" : c.hardcopy;
+    EXPECT_EQ(dir.read("CONFIG.LWT"), "\"C\",\"" + callers + "\",\"" + hardcopy + "\"\r\n\x1a");
+    EXPECT_EQ(items_read_back(), (std::vector<std::string>{"C", callers, hardcopy}));
+    ASSERT_FALSE(dialogue.result.error_lines.empty());
+    EXPECT_EQ(dialogue.result.error_lines[0],
+              "Configuration named callers file not found, file name=" + callers);
+    EXPECT_EQ(dialogue.result.exit_status, 1);
+  }
+}
+
+TEST(FirstRunDialogue, SaysWhyALongAnswerIsAskedAgain) {
+  TempDir dir;
+  Dialogue dialogue;
+  dialogue.answer({"C", std::string(254, 'c'), "CALLERS", std::string(255, 'h')});
+  const Screen screen = screen_when_script_ends(dialogue);
+  // The question and 254 characters take rows 3 to 6; the hardcopy question and 255 characters
+  // rows 9 to 13.
+  EXPECT_EQ(test::trimmed_row(screen, 7), "Reply longer than 253 bytes, retry");
+  EXPECT_EQ(test::trimmed_row(screen, 8), std::string(callers_question) + "CALLERS");
+  EXPECT_EQ(test::trimmed_row(screen, 13), "hh");
+  EXPECT_EQ(test::trimmed_row(screen, 14), "Reply longer than 254 bytes, retry");
+  EXPECT_EQ(test::trimmed_row(screen, 15) + " ", hardcopy_question);
+  EXPECT_FALSE(dir.exists("CONFIG.LWT"));
+}
+
+// Names typed in a UTF-8 locale are stored as typed, so the files of those names are the ones
+// opened and written; the screen shows code page 437 glyphs, and a stand-in for a character
+// without one. A character the locale cannot encode is refused, saying so.
+TEST(FirstRunDialogue, NamesAreStoredAsTypedInTheLocalesEncoding) {
+  TempDir dir;
+  const std::string callers = "CALL\xC3\x89RS_\xC3\xBC";    // CALLÉRS_ü
+  const std::string hardcopy = "\xE2\x82\xAC\xC5\x82.TXT";  // €ł.TXT
+  dir.write(callers, one_record_log);
+  Dialogue dialogue;
+  dialogue.answer({"C"});
+  // A byte that is no character of the locale (as é typed into the C locale arrives).
+  dialogue.terminal.queue_typed_key("\xC3", "");
+  dialogue.terminal.queue_key(key::enter);
+  dialogue.terminal.type_utf8_line(callers);
+  dialogue.terminal.type_utf8_line(hardcopy);
+  const Screen dialogue_screen = screen_when_script_ends(dialogue);  // the pager waits
+  EXPECT_EQ(dir.read("CONFIG.LWT"), "\"C\",\"" + callers + "\",\"" + hardcopy + "\"\r\n\x1a");
+  EXPECT_TRUE(test::shows(dialogue_screen, 3, 1, "Communications Statistics:"))
+      << "the CALLERS file of the typed name was not read";
+
+  // Once more to the end, with the hardcopy written under the typed name.
+  TempDir again;
+  again.write(callers, one_record_log);
+  Dialogue second;
+  second.answer({"C"});
+  second.terminal.queue_typed_key("\xC3", "");
+  second.terminal.queue_key(key::enter);
+  second.terminal.type_utf8_line(callers);
+  second.terminal.type_utf8_line(hardcopy);
+  second.terminal.queue_key(key::escape);
+  second.terminal.type_line("Y");
+  second.run();
+  EXPECT_EQ(second.result.exit_status, 0);
+  ASSERT_TRUE(again.exists(hardcopy));
+  EXPECT_EQ(again.read(hardcopy).substr(0, 31), "RBBS-PC caller statistics from ");
+}
+
+TEST(FirstRunDialogue, ShowsTypedNamesAsCodePage437AndRefusesWhatTheLocaleCannotEncode) {
+  TempDir dir;
+  Dialogue dialogue;
+  dialogue.answer({"C"});
+  dialogue.terminal.queue_typed_key("\xC3", "");
+  dialogue.terminal.queue_key(key::enter);
+  dialogue.terminal.type_utf8_line("CALLÉRS_ü");
+  dialogue.terminal.type_utf8_line("€ł\".TXT");  // a double quote cannot be stored
+  const Screen screen = screen_when_script_ends(dialogue);
+  const std::vector<std::string> rows = {
+      "LOGWATCHTALLY configuration file not found, one will be created",
+      std::string(mode_question) + "C",
+      std::string(callers_question) + "├",
+      "Reply holds a character the locale cannot encode, retry",
+      std::string(callers_question) + "CALLÉRS_ü",
+      std::string(hardcopy_question) + "■■\".TXT",
+      "Invalid reply, retry",
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(test::trimmed_row(screen, static_cast<int>(i) + 1), rows[i]) << "row " << i + 1;
+  }
+  EXPECT_FALSE(dir.exists("CONFIG.LWT"));
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 #include "interactive/output_question.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -17,11 +15,13 @@
 #include "interactive/stats_pages.hpp"
 #include "report_fixture.hpp"
 #include "support/error_raised.hpp"
+#include "support/process_limits.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lwt {
 namespace {
 
+using test::FileSizeLimit;
 using test::ReportFixture;
 using test::TempDir;
 
@@ -206,28 +206,9 @@ TEST(Hardcopy, AFullDiskFailsAtTheHeaderLine) {
   EXPECT_EQ(fixture.state.trace.step, Step::report_header);
 }
 
-// Files may not grow past a limit while it is set; a write beyond it fails (and does not raise
-// the signal that would end the test program).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previous_handler_)(int) = nullptr;
-};
-
-TEST(Hardcopy, AFailingWriteKeepsWhatWasWrittenAndNamesItsStep) {
+// The hardcopy file is written beside its name and takes the old one's place only when it is
+// complete: a write that fails leaves the old hardcopy whole and no temporary file.
+TEST(Hardcopy, AFailingWriteKeepsTheOldFileWholeAndNamesItsStep) {
   // The whole output of a table of 58 entries, to cut it short at chosen lines.
   std::string whole;
   {
@@ -262,17 +243,20 @@ TEST(Hardcopy, AFailingWriteKeepsWhatWasWrittenAndNamesItsStep) {
     SCOPED_TRACE("failing in line " + std::to_string(c.line));
     const std::size_t limit = start_of_line(c.line) + lines[c.line - 1].size() / 2;
     TempDir dir;
+    const std::string old_hardcopy = "the report of last month\r\n\x1a";
+    dir.write("HARDCOPY.TXT", old_hardcopy);
     ReportFixture fixture;
     fixture.state.config.hardcopy_spec = "HARDCOPY.TXT";
     fixture.fill_downloads(58);
-    std::string kept;
     {
       FileSizeLimit file_size_limit(limit);
-      EXPECT_NE(test::error_raised_by([&] { run_to_the_question(fixture, "Y"); }), 0);
+      EXPECT_EQ(test::error_raised_by([&] { run_to_the_question(fixture, "Y"); }),
+                error_code::disk_full);
       EXPECT_EQ(fixture.state.trace.step, c.step);
-      kept = dir.read("HARDCOPY.TXT");
+      fixture.state.report_channel.abandon();  // as error_report closes it
     }
-    EXPECT_EQ(kept, whole.substr(0, limit));
+    EXPECT_EQ(dir.read("HARDCOPY.TXT"), old_hardcopy);
+    EXPECT_EQ(test::folder_entries(dir.path()), std::vector<std::string>{"HARDCOPY.TXT"});
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "interactive/program_state.hpp"
 #include "terminal/scripted_terminal.hpp"
 #include "interactive/title_screen.hpp"
+#include "support/process_limits.hpp"
 #include "support/screen_helpers.hpp"
 #include "support/temp_dir.hpp"
 
@@ -216,6 +218,62 @@ TEST(ProgramSession, HardcopyNamingTheLogIsRefusedAndTheLogKept) {
   ASSERT_FALSE(outcome.result.error_lines.empty());
   EXPECT_EQ(outcome.result.error_lines[0], "Error  70  occured at line  2618 ");
   EXPECT_EQ(dir.read("CALLERS"), log);
+}
+
+TEST(ProgramSession, HardcopyNamingTheSettingsFileIsRefusedAndTheSettingsKept) {
+  for (const char* destination : {"CONFIG.LWT", "./CONFIG.LWT", "LINK", "HARD"}) {
+    SCOPED_TRACE(destination);
+    TempDir dir;
+    const std::string settings = std::string("\"C\",\"CALLERS\",\"") + destination + "\"\r\n\x1a";
+    dir.write("CONFIG.LWT", settings);
+    std::filesystem::create_symlink("CONFIG.LWT", "LINK");
+    std::filesystem::create_hard_link("CONFIG.LWT", "HARD");
+    const std::string log = activity("   Exited to DOS");
+    dir.write("CALLERS", log);
+    const std::vector<std::string> files = test::folder_entries(dir.path());
+    const Outcome outcome = session(dir, "y");
+    EXPECT_EQ(outcome.result.exit_status, 1);
+    EXPECT_EQ(outcome.result.error_lines,
+              (std::vector<std::string>{"Error  70  occured at line  2618 ", "REC=" + log}));
+    EXPECT_EQ(dir.read("CONFIG.LWT"), settings);
+    EXPECT_EQ(test::folder_entries(dir.path()), files);
+    // The next start reads the settings as before.
+    EXPECT_EQ(session(dir, "n").result.exit_status, 0);
+  }
+}
+
+// A hardcopy that fails part-way: the old one stays whole, no temporary file is left, and the
+// failure is reported once (the destination is not closed with another byte that would fail).
+TEST(ProgramSession, AHardcopyThatFailsKeepsTheOldOneAndIsReportedOnce) {
+  const struct {
+    const char* destination;
+    rlim_t file_size_limit;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"HARDCOPY.TXT", 1000, {"CALLERS", "CONFIG.LWT", "HARDCOPY.TXT"}},
+      {"/dev/full", RLIM_INFINITY, {"CALLERS", "CONFIG.LWT", "HARDCOPY.TXT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    TempDir dir;
+    dir.write("CONFIG.LWT", std::string("\"C\",\"CALLERS\",\"") + c.destination + "\"\r\n\x1a");
+    const std::string log = activity("   Exited to DOS");
+    dir.write("CALLERS", log);
+    const std::string old_hardcopy = "the report of last month\r\n\x1a";
+    dir.write("HARDCOPY.TXT", old_hardcopy);
+    Outcome outcome;
+    {
+      test::FileSizeLimit limit(c.file_size_limit);
+      outcome = session(dir, "Y");
+    }
+    EXPECT_EQ(outcome.result.exit_status, 1);
+    ASSERT_FALSE(outcome.result.error_lines.empty());
+    EXPECT_EQ(outcome.result.error_lines.back(), "REC=" + log);
+    EXPECT_EQ(outcome.result.error_lines.size(), 2u) << outcome.result.error_lines.back();
+    EXPECT_EQ(outcome.result.error_lines[0].substr(0, 27), "Error  61  occured at line ");
+    EXPECT_EQ(dir.read("HARDCOPY.TXT"), old_hardcopy);
+    EXPECT_EQ(test::folder_entries(dir.path()), c.files);
+  }
 }
 
 // The title screen as the scan leaves it, before the report phase.

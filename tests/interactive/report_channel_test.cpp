@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "terminal/console.hpp"
 #include "io/record_file.hpp"
@@ -103,6 +104,30 @@ TEST_F(ReportChannelTest, FailuresOfTheDestinationAreRaisedAndCloseEndsTheChanne
   EXPECT_FALSE(channel_.is_open());
   EXPECT_EQ(error_raised_by([&] { channel_.close(); }), 0);
   EXPECT_EQ(error_raised_by([&] { channel_.open("KYBD:"); }), error_code::device_unavailable);
+  EXPECT_FALSE(channel_.is_open());
+}
+
+// On the way to an error end the channel is abandoned: a hardcopy file written beside its name
+// is removed and the old one kept; a destination that failed is not written to again, so its
+// failure is reported once.
+TEST_F(ReportChannelTest, AbandonedItKeepsTheOldFileAndRaisesNoFailureASecondTime) {
+  TempDir folder;
+  folder.write("HARDCOPY.TXT", "old");
+  channel_.open("HARDCOPY.TXT", OutputOptions{.never_write = {},
+                                              .file_writing = FileWriting::replaced_when_complete});
+  channel_.print_text("new");
+  channel_.abandon();
+  EXPECT_FALSE(channel_.is_open());
+  EXPECT_EQ(folder.read("HARDCOPY.TXT"), "old");
+  EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"HARDCOPY.TXT"});
+
+  channel_.open("/dev/full");
+  EXPECT_EQ(error_raised_by([&] { channel_.print_line_end(); }), error_code::disk_full);
+  EXPECT_EQ(error_raised_by([&] { channel_.abandon(); }), 0);
+  EXPECT_FALSE(channel_.is_open());
+
+  channel_.open("SCRN:");
+  channel_.abandon();
   EXPECT_FALSE(channel_.is_open());
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "interactive/pager.hpp"
 #include "report_fixture.hpp"
 #include "support/error_raised.hpp"
 #include "support/temp_dir.hpp"
@@ -241,6 +242,44 @@ TEST_P(ReportScreen, PageTwoReplacesPageOneAndPageOneComesBackWhole) {
   write_stats_page_1(fixture.state);
   EXPECT_EQ(fixture.screen().to_string(), page_1);
   EXPECT_EQ(fixture.screen().at(13, 30).fg, colours.heading_colour);
+}
+
+// Counts of 100,000 or more are too wide for their fields. On the screen such a figure takes
+// blanks of its label's padding and ends in column 52 as every figure does, whole beside the
+// pager's separator in column 54; the hardcopy keeps the template's form, one column wider.
+TEST_P(ReportScreen, AFigureWiderThanItsFieldIsShownWholeLeftOfTheSeparator) {
+  ReportFixture fixture(/*monochrome=*/GetParam());
+  fixture.state.tally.statistics.calls_1200_baud = 603176;
+  fixture.state.tally.statistics.files_downloaded = 1234567;
+  fixture.state.tally.statistics.operator_pages = 100000;
+  fixture.fill_downloads(20);
+  fixture.start_report();
+  draw_pager_frame(fixture.state);
+  EXPECT_EQ(fixture.text_at(5, 1, 54), "Total user calls at 1200 baud               %603,176 │");
+  EXPECT_EQ(fixture.text_at(10, 1, 54), "Total user calls during period              %603,232 │");
+  EXPECT_EQ(fixture.text_at(11, 1, 54), "Total calls during period                   %603,235 │");
+  EXPECT_EQ(fixture.text_at(14, 1, 54), "Total number of files downloaded          %1,234,567 │");
+  write_stats_page_2(fixture.state);
+  EXPECT_EQ(fixture.text_at(12, 1, 54), "Total number of system operator pages       %100,000 │");
+  // Page 1 again: nothing of the wider lines is left, the separator stands.
+  write_stats_page_1(fixture.state);
+  draw_pager_frame(fixture.state);
+  EXPECT_EQ(fixture.text_at(12, 1, 54), repeated("─", 53) + "│");
+  EXPECT_EQ(fixture.text_at(5, 1, 54), "Total user calls at 1200 baud               %603,176 │");
+
+  TempDir dir;
+  ProgramState& state = fixture.state;
+  state.hardcopy_flag = true;
+  state.report_channel.close();
+  state.report_channel.open("REPORT.TXT");
+  write_report_text(state.tally, state.totals, state.report_channel, state.trace);
+  state.report_channel.close();
+  const std::string hardcopy = dir.read("REPORT.TXT");
+  for (const char* line : {"Total user calls at 1200 baud                 %603,176\r\n",
+                           "Total number of files downloaded             %1,234,567\r\n",
+                           "Total number of system operator pages         %100,000 \r\n"}) {
+    EXPECT_NE(hardcopy.find(line), std::string::npos) << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourAndMonochrome, ReportScreen, ::testing::Values(false, true),

@@ -118,6 +118,26 @@ TEST(DiskFailure, AHardcopyFileOnAFullDiskKeepsWhatWasWritten) {
   EXPECT_EQ(seen, "error 61\nkept what was written 1\nclose 61\n");
 }
 
+TEST(DiskFailure, AHardcopyReplacedWhenCompleteKeepsTheOldOneOnAFullDisk) {
+  TempDir folder;
+  const std::string seen = run_on_tmpfs("size=64k", [](std::ostream& out) {
+    write_file_in_place("disk/HARDCOPY", "the old report");
+    fill_disk();
+    auto destination =
+        open_output("disk/HARDCOPY", OutputOptions{{}, FileWriting::replaced_when_complete});
+    int error = 0;
+    for (int line = 0; error == 0 && line < 1000; ++line) {
+      error = error_raised_by([&] { destination->write(std::string(300, '.') + "\r\n"); });
+    }
+    out << "error " << error << "\n";
+    destination->abandon();
+    out << "files " << entries("disk") << "\n";
+    out << "hardcopy " << test::read_file("disk/HARDCOPY") << "\n";
+  });
+  if (seen == "unsupported") GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(seen, "error 61\nfiles FILLER HARDCOPY \nhardcopy the old report\x1A\n");
+}
+
 TEST(DiskFailure, AWriteProtectedDiskRefusesEveryWriteAndKeepsItsFiles) {
   TempDir folder;
   const std::string seen = run_on_tmpfs("size=64k", [](std::ostream& out) {

@@ -122,6 +122,19 @@ TEST(ItemsLine, ReadsBackAsWritten) {
   EXPECT_EQ(read_from(items_line(texts) + "\x1A", 3), texts);
 }
 
+// The limits the first-run dialogue holds its answers to: up to them a text reads back whole,
+// one character more does not.
+TEST(ItemsLine, ReadsBackWholeUpToTheLongestQuotedTexts) {
+  const std::string middle(longest_quoted_text, 'c');
+  const std::string last(longest_last_quoted_text, 'h');
+  const Items fitting = {"C", middle, last};
+  EXPECT_EQ(read_from(items_line(fitting) + "\x1A", 3), fitting);
+  const Items middle_too_long = {"C", middle + "c", "HARDCOPY"};
+  EXPECT_NE(read_from(items_line(middle_too_long) + "\x1A", 3), middle_too_long);
+  const Items last_too_long = {"C", "CALLERS", last + "h"};
+  EXPECT_NE(read_from(items_line(last_too_long) + "\x1A", 3), last_too_long);
+}
+
 TEST(ParseTypedItem, OneItemPerLine) {
   struct Case {
     const char* line;

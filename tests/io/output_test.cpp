@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "io/record_file.hpp"
 #include "io/output.hpp"
@@ -18,6 +19,7 @@
 #include "support/disposition.hpp"
 #include "support/environment_variable.hpp"
 #include "support/error_raised.hpp"
+#include "support/process_limits.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lwt {
@@ -27,6 +29,8 @@ using namespace std::string_literals;
 using test::EnvironmentVariable;
 using test::error_raised_by;
 using test::IgnoredBrokenPipe;
+using test::FileSizeLimit;
+using test::folder_entries;
 using test::TempDir;
 
 // ---- files ----
@@ -121,6 +125,128 @@ TEST(OutputFile, RefusesTheFileThatMustNeverBeWritten) {
   other->close();
   EXPECT_EQ(folder.read("OTHER"), "x\x1A");
   EXPECT_EQ(folder.read("CALLERS"), log);
+}
+
+// ---- files replaced when complete (the hardcopy) ----
+
+OutputOptions replaced(std::vector<FileIdentity> never_write = {}) {
+  return OutputOptions{std::move(never_write), FileWriting::replaced_when_complete};
+}
+
+TEST(ReplacedOutputFile, TheOldFileStaysWholeUntilTheWholeTextIsClosed) {
+  TempDir folder;
+  folder.write("HARDCOPY.TXT", "last month");
+  ASSERT_EQ(::chmod("HARDCOPY.TXT", 0640), 0);
+  std::filesystem::create_symlink("HARDCOPY.TXT", "LINK");
+  auto destination = open_output("LINK", replaced());
+  destination->write("this month\r\n");
+  EXPECT_EQ(folder.read("HARDCOPY.TXT"), "last month");
+  destination->close();
+  EXPECT_EQ(folder.read("HARDCOPY.TXT"), "this month\r\n\x1A");
+  destination->close();  // once closed, closing again adds nothing
+  EXPECT_EQ(folder.read("HARDCOPY.TXT"), "this month\r\n\x1A");
+  EXPECT_TRUE(std::filesystem::is_symlink("LINK"));
+  struct stat status {};
+  ASSERT_EQ(::stat("HARDCOPY.TXT", &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(folder_entries(folder.path()), (std::vector<std::string>{"HARDCOPY.TXT", "LINK"}));
+}
+
+TEST(ReplacedOutputFile, AbandonedOrFailedItLeavesTheOldFileOrNoneAndNoTemporaryFile) {
+  TempDir folder;
+  folder.write("OLD", "kept");
+  {
+    auto destination = open_output("OLD", replaced());
+    destination->write("half");
+    destination->abandon();
+  }
+  {
+    auto destination = open_output("NEW", replaced());
+    destination->write("half");
+  }  // gone without a close, as on the way out after a signal
+  {
+    auto destination = open_output("OLD", replaced());
+    FileSizeLimit limit(1000);
+    destination->write(std::string(600, 'a'));
+    EXPECT_EQ(error_raised_by([&] { destination->write(std::string(600, 'b')); }),
+              error_code::disk_full);
+    // Nothing more goes into a file that is not whole, and it never takes the old one's place.
+    EXPECT_EQ(error_raised_by([&] { destination->write("c"); }), error_code::disk_full);
+    EXPECT_EQ(error_raised_by([&] { destination->close(); }), error_code::disk_full);
+  }
+  EXPECT_EQ(folder.read("OLD"), "kept");
+  EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"OLD"});
+}
+
+TEST(ReplacedOutputFile, ADeviceUnderAFileNameTakesTheTextAsItComes) {
+  auto null = open_output("/dev/null", replaced());
+  null->write("x");
+  null->close();
+  // /dev/full refuses every byte as a full disk does; the failure is raised once by the write,
+  // and the output abandoned after it writes nothing more and raises nothing.
+  auto full = open_output("/dev/full", replaced());
+  EXPECT_EQ(error_raised_by([&] { full->write("line\r\n"); }), error_code::disk_full);
+  EXPECT_EQ(error_raised_by([&] { full->abandon(); }), 0);
+  // Without a failure before it, abandoning closes as close does.
+  auto untouched = open_output("/dev/full", replaced());
+  EXPECT_EQ(error_raised_by([&] { untouched->abandon(); }), error_code::disk_full);
+}
+
+// The hardcopy never goes over the CALLERS file or CONFIG.LWT, whatever name leads to them.
+TEST(ReplacedOutputFile, RefusesTheFilesThatMustNeverBeWrittenBeforeAnythingIsMade) {
+  TempDir folder;
+  const std::string settings = "\"C\",\"CALLERS\",\"CONFIG.LWT\"\r\n\x1A";
+  const std::string log(128, 'L');
+  folder.write("CONFIG.LWT", settings);
+  folder.write("CALLERS", log);
+  std::filesystem::create_directory("SUB");
+  std::filesystem::create_symlink("CONFIG.LWT", "LINK");
+  std::filesystem::create_symlink("../CONFIG.LWT", "SUB/LINK");
+  std::filesystem::create_hard_link("CONFIG.LWT", "HARD");
+  RecordFile callers;
+  callers.open("CALLERS");
+  const std::vector<FileIdentity> never_write = {*callers.identity(),
+                                                 *identity_of_name("CONFIG.LWT")};
+  const std::vector<std::string> before = folder_entries(folder.path());
+  for (const FileWriting writing : {FileWriting::replaced_when_complete, FileWriting::in_place}) {
+    for (const char* name : {"CONFIG.LWT", "./CONFIG.LWT", "SUB/../CONFIG.LWT", "LINK", "SUB/LINK",
+                             "HARD", "CALLERS"}) {
+      EXPECT_EQ(error_raised_by([&] {
+                  open_output(name, OutputOptions{never_write, writing});
+                }),
+                error_code::disk_write_protected)
+          << name;
+    }
+  }
+  EXPECT_EQ(folder.read("CONFIG.LWT"), settings);
+  EXPECT_EQ(folder.read("CALLERS"), log);
+  EXPECT_EQ(folder_entries(folder.path()), before);
+  EXPECT_EQ(folder_entries("SUB"), std::vector<std::string>{"LINK"});
+}
+
+// A folder that takes no new file, holding a file that may be written: the file is written in
+// place, as every file was before.
+TEST(ReplacedOutputFile, WhereNoFileCanBeMadeBesideItItIsWrittenInPlace) {
+  TempDir folder;
+  std::filesystem::create_directory("locked");
+  folder.write("locked/HARDCOPY.TXT", std::string(5000, 'o'));
+  folder.write("locked/CONFIG.LWT", "settings");
+  const std::string seen = test::run_unprivileged(folder.path(), [](std::ostream& out) {
+    if (::chmod("locked", 0555) != 0) return;
+    const std::vector<FileIdentity> never_write = {*identity_of_name("locked/CONFIG.LWT")};
+    out << "settings "
+        << error_raised_by([&] { open_output("locked/CONFIG.LWT", replaced(never_write)); })
+        << "\n";
+    auto destination = open_output("locked/HARDCOPY.TXT", replaced(never_write));
+    out << "emptied " << test::read_file("locked/HARDCOPY.TXT").size() << "\n";
+    destination->write("new");
+    out << "as written " << test::read_file("locked/HARDCOPY.TXT") << "\n";
+    destination->close();
+    out << "closed " << test::read_file("locked/HARDCOPY.TXT") << "\n";
+    out << "new file " << error_raised_by([] { open_output("locked/NEW", replaced()); }) << "\n";
+    out << "files " << folder_entries("locked").size() << "\n";
+  });
+  EXPECT_EQ(seen, "settings 70\nemptied 0\nas written new\nclosed new\x1A\nnew file 75\nfiles 2\n");
 }
 
 // ---- devices ----

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lwt::test {
 
@@ -28,5 +29,7 @@ class TempDir {
 
 // The bytes of any file.
 std::string read_file(const std::filesystem::path& path);
+// The names in a folder, sorted: what a test expects to be left there.
+std::vector<std::string> folder_entries(const std::filesystem::path& folder);
 
 }  // namespace lwt::test

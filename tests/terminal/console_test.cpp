@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -367,6 +368,73 @@ TEST_F(ConsoleTest, PromptLineEditing) {
     EXPECT_EQ(console.prompt_line("P"), c.item);
     EXPECT_EQ(trimmed_row(screen(), 1), c.row);
   }
+}
+
+// A typed item also in the locale's encoding, the bytes a file name typed so holds: the echo
+// shows code page 437 cells, the stored text is the locale's bytes of every character.
+TEST_F(ConsoleTest, PromptItemGivesTheItemInTheLocalesEncodingToo) {
+  struct Case {
+    const char* what;
+    std::string utf8_line;  // typed in a UTF-8 locale
+    std::string shown;
+    std::optional<std::string> as_typed;
+    std::string row;  // as the screen shows it, glyphs as UTF-8
+  };
+  const Case cases[] = {
+      {"plain", "  CALLERS  ", "CALLERS", "CALLERS", "P?   CALLERS"},
+      {"accented letters with code page 437 glyphs", "CALLÉRS_ü", "CALL\x90RS_\x81",
+       "CALL\xC3\x89RS_\xC3\xBC", "P? CALLÉRS_ü"},
+      // Characters without a glyph show a stand-in but are stored as typed.
+      {"no glyph", "€ł.TXT", "\xFE\xFE.TXT", "\xE2\x82\xAC\xC5\x82.TXT", "P? ■■.TXT"},
+      {"quoted, blanks kept", " \"é ü\"  ", "\x82 \x81", "\xC3\xA9 \xC3\xBC", "P?  \"é ü\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console.clear_screen();
+    terminal.type_utf8_line(c.utf8_line);
+    const TypedItem item = console.prompt_item("P");
+    EXPECT_EQ(item.shown, c.shown);
+    EXPECT_EQ(item.as_typed, c.as_typed);
+    EXPECT_EQ(trimmed_row(screen(), 1), c.row);
+  }
+}
+
+TEST_F(ConsoleTest, PromptItemEditsCharactersOfSeveralBytesWhole) {
+  // Backspace takes the whole of "€" back; Esc all that was typed.
+  for (const char* key_text : {"a", "b"}) terminal.queue_key(key_text);
+  terminal.queue_typed_key("\xFE", "\xE2\x82\xAC");
+  terminal.queue_key(key::backspace);
+  terminal.queue_typed_key("\x81", "\xC3\xBC");
+  terminal.queue_key(key::enter);
+  EXPECT_EQ(console.prompt_item("P").as_typed, "ab\xC3\xBC");
+
+  terminal.queue_typed_key("\x81", "\xC3\xBC");
+  terminal.queue_key(key::escape);
+  terminal.queue_key("x");
+  terminal.queue_key(key::enter);
+  EXPECT_EQ(console.prompt_item("P").as_typed, "x");
+}
+
+TEST_F(ConsoleTest, PromptItemOfACharacterTheLocaleCannotEncodeIsNotStorable) {
+  // A byte that is no character of the locale (é typed into the C locale) shows as its glyph.
+  terminal.queue_key("C");
+  terminal.queue_typed_key("\xC3", "");
+  terminal.queue_key(key::enter);
+  const TypedItem refused = console.prompt_item("P");
+  EXPECT_EQ(refused.shown, "C\xC3");
+  EXPECT_EQ(refused.as_typed, std::nullopt);
+  EXPECT_EQ(trimmed_row(screen(), 1), "P? C├");
+
+  // Taken back, it no longer counts.
+  terminal.queue_typed_key("\xC3", "");
+  terminal.queue_key(key::backspace);
+  terminal.queue_key("D");
+  terminal.queue_key(key::enter);
+  EXPECT_EQ(console.prompt_item("P").as_typed, "D");
+  // prompt_line gives what the cells show, as it always did.
+  terminal.queue_typed_key("\xC3", "");
+  terminal.queue_key(key::enter);
+  EXPECT_EQ(console.prompt_line("P"), "\xC3");
 }
 
 TEST_F(ConsoleTest, LineFeedEndsALineLikeEnter) {
