@@ -153,6 +153,13 @@ class SpoolerOutput : public OutputDestination {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) raise_error(error_code::device_fault);
   }
 
+  // On the way to an error end the job is incomplete: the spooler is ended before its input
+  // ends, so that it prints nothing, and its failure is not reported a second time.
+  void abandon() override {
+    if (spooler_.running()) spooler_.end();
+    pipe_.reset();
+  }
+
  private:
   UniqueFd pipe_;
   ChildProcess spooler_;

@@ -385,5 +385,17 @@ TEST_F(Spooler, WritingAfterTheSpoolerWentAwayIsADeviceFault) {
   EXPECT_EQ(error_raised_by([&] { printer->close(); }), 0);
 }
 
+// On the way to an error end (a write that failed), the spooler is not waited for and its failure
+// is not raised a second time: the error is reported once.
+TEST_F(Spooler, AnAbandonedJobIsEndedWithoutASecondFailure) {
+  IgnoredBrokenPipe ignored;
+  EnvironmentVariable quit("FAKE_LP_QUIT", "1");
+  EnvironmentVariable status("FAKE_LP_EXIT", "3");
+  auto printer = open_output("LPT1:");
+  EXPECT_EQ(error_raised_by([&] { printer->write(std::string(1 << 20, 'x')); }),
+            error_code::device_fault);
+  EXPECT_EQ(error_raised_by([&] { printer->abandon(); }), 0);
+}
+
 }  // namespace
 }  // namespace lwt

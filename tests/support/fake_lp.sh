@@ -7,13 +7,13 @@
 #   .input  every byte it read from its standard input
 #   .pid    its process id (it keeps it to its end)
 #   .done   written when it has read all its input and ends, so that the job would print
-# FAKE_LP_EXIT gives its exit status (0 when unset); with FAKE_LP_QUIT set it ends at once
-# without reading anything. FAKE_LP_STALL=reading makes it wait for ever without reading its
-# input; FAKE_LP_STALL=ending makes it read all of it and then wait for ever instead of ending.
+# FAKE_LP_EXIT gives its exit status (0 when unset); with FAKE_LP_QUIT set it ends at once, with
+# that status, without reading anything. FAKE_LP_STALL=reading makes it wait for ever without
+# reading its input; FAKE_LP_STALL=ending makes it read all of it and then wait for ever instead of ending.
 # The tests leave nothing but the fake on PATH.
 PATH=/usr/bin:/bin
 record=${FAKE_LP_RECORD:?FAKE_LP_RECORD must name the record files}
-if [ -n "${FAKE_LP_QUIT:-}" ]; then exit 0; fi
+if [ -n "${FAKE_LP_QUIT:-}" ]; then exit "${FAKE_LP_EXIT:-0}"; fi
 echo $$ >"$record.pid"
 
 # Looked at before any redirection of this shell's own descriptors.
