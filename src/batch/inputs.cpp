@@ -214,6 +214,9 @@ struct LogInputs::DirectoryFrame {
 };
 
 struct LogInputs::ArchiveFrame {
+  ArchiveFrame(std::string shown_name, std::string own_base_name, bool named_here)
+      : name(std::move(shown_name)), base_name(std::move(own_base_name)), named(named_here) {}
+
   std::unique_ptr<ArchiveReader> reader;
   std::string name;       // as shown
   std::string base_name;  // bytes of the archive's own base name, to match a lone stream by
@@ -305,12 +308,18 @@ void LogInputs::start_argument(const std::string& argument) {
     read_stream(fd.get(), argument_name_);
     return;
   }
-  UniqueFd fd(::open(argument.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  open_file(argument, argument_name_, true);
+}
+
+void LogInputs::open_file(const std::string& path, const std::string& name, bool named) {
+  // Without waiting: a FIFO put in the file's place since it was looked at cannot hold the
+  // run up.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
-    add_failure(argument_name_, errno_text(errno));
+    add_failure(name, errno_text(errno));
     return;
   }
-  take_file(fd.release(), argument, argument_name_, true);
+  take_file(std::move(fd), path, name, named);
 }
 
 void LogInputs::read_standard_input(const std::string& name) {
@@ -320,7 +329,7 @@ void LogInputs::read_standard_input(const std::string& name) {
   if (::fstat(input, &status) == 0 && S_ISREG(status.st_mode) && ::lseek(input, 0, SEEK_CUR) == 0) {
     UniqueFd copy(::fcntl(input, F_DUPFD_CLOEXEC, 0));
     if (copy.get() >= 0) {
-      take_file(copy.release(), name, name, true);
+      take_file(std::move(copy), name, name, true);
       return;
     }
   }
@@ -346,17 +355,14 @@ void LogInputs::read_stream(int fd, const std::string& name) {
     add(log_item(name, std::move(bytes)));
     return;
   }
-  auto frame = std::make_unique<ArchiveFrame>();
-  frame->name = name;
-  frame->base_name = base_name(name);
-  frame->named = true;
+  auto frame = std::make_unique<ArchiveFrame>(name, base_name(name), true);
   frame->bytes = std::move(bytes);
   push_archive(std::move(frame));
 }
 
-void LogInputs::take_file(int fd_number, const std::string& path, const std::string& name,
+void LogInputs::take_file(UniqueFd opened, const std::string& path, const std::string& name,
                           bool named) {
-  auto fd = std::make_shared<UniqueFd>(fd_number);
+  auto fd = std::make_shared<UniqueFd>(std::move(opened));
   struct stat status {};
   if (::fstat(fd->get(), &status) != 0) {
     add_failure(name, errno_text(errno));
@@ -379,10 +385,7 @@ void LogInputs::take_file(int fd_number, const std::string& path, const std::str
     }
     return;
   }
-  auto frame = std::make_unique<ArchiveFrame>();
-  frame->name = name;
-  frame->base_name = base_name(path);
-  frame->named = named;
+  auto frame = std::make_unique<ArchiveFrame>(name, base_name(path), named);
   frame->file = std::move(fd);
   frame->file_size = size;
   push_archive(std::move(frame));
@@ -466,13 +469,7 @@ void LogInputs::step_directory(DirectoryFrame& frame) {
     open_directory(path, name);
     return;
   }
-  // Without waiting: a FIFO put in the file's place since the listing cannot hold the walk up.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) {
-    add_failure(name, errno_text(errno));
-    return;
-  }
-  take_file(fd.release(), path, name, false);
+  open_file(path, name, false);
 }
 
 void LogInputs::step_archive(ArchiveFrame& frame) {
@@ -564,10 +561,8 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
     if (member.lone_stream) frames_.pop_back();
     return;
   }
-  auto inner = std::make_unique<ArchiveFrame>();
-  inner->name = name;
-  inner->base_name = member.lone_stream ? member_base : base_name(member.path);
-  inner->named = named_stream;
+  auto inner = std::make_unique<ArchiveFrame>(
+      name, member.lone_stream ? member_base : base_name(member.path), named_stream);
   inner->bytes = std::move(bytes);
   // frame may go with the pop below: nothing of it is used after this.
   if (member.lone_stream) frames_.pop_back();

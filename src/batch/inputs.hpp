@@ -2,18 +2,22 @@
 // The LOG arguments of a batch run, expanded into the logs to report, in output order and one
 // at a time, so that memory stays bounded while parallel jobs read the logs already found.
 //
-// - A file named on the command line is always read: a plain log where it lies, a compressed
-//   stream or an archive (by its content, never its name) opened and searched.
-// - `-` is standard input, read whole; it too may be compressed or an archive.
+// - A file named on the command line is always read: a plain log where it lies (through the
+//   descriptor opened when it was found, with the records it held then), a compressed stream
+//   or an archive (by its content, never its name) opened and searched.
+// - `-` is standard input, read whole; it too may be compressed or an archive. A FIFO or a
+//   device named on the command line is read the same way (a process substitution).
 // - A folder is searched recursively, its members in byte order of their full paths. Only
 //   regular files are read: a FIFO, a device or a socket in the walk is never opened. A
 //   symbolic link to a regular file is read as that file under the link's own path; a symbolic
-//   link to a folder is not followed, so a walk never loops and never leaves its folder.
+//   link to a folder is not followed, so a walk never loops.
 // - In a folder or an archive, a member that is itself compressed or an archive is opened and
 //   searched, whatever its name; a plain member is read when its base name matches the member
 //   glob (case ignored: board archives come from systems where case carries no meaning). The
 //   content of a lone compressed stream found in a folder or an archive is matched by the base
 //   name without its compression suffixes (CALLERS.gz and CALLERS.Z are matched as CALLERS).
+//   A compressed stream that holds only NUL bytes where a tar header would be (a log that
+//   begins with 16 empty records) is a lone stream, not an empty tar archive.
 // - Names: the path as given; a folder member is its path; an archive member is ARCHIVE!MEMBER,
 //   nested ones A.zip!x.tar.gz!CALLERS; a lone compressed stream is named by its own path
 //   (CALLERS.gz, A.zip!CALLERS.gz). Member names are only shown, never used as paths.
@@ -33,6 +37,7 @@
 #include <variant>
 #include <vector>
 
+#include "io/posix_file.hpp"
 #include "io/record_source.hpp"
 
 namespace lwt {
@@ -104,8 +109,9 @@ class LogInputs {
   void step_directory(DirectoryFrame& frame);
   void step_archive(ArchiveFrame& frame);
   void open_directory(const std::string& path, const std::string& name);
+  void open_file(const std::string& path, const std::string& name, bool named);
   // A regular file, open: a plain log, or an archive or compressed stream to search.
-  void take_file(int fd, const std::string& path, const std::string& name, bool named);
+  void take_file(UniqueFd fd, const std::string& path, const std::string& name, bool named);
   void push_archive(std::unique_ptr<ArchiveFrame> frame);
   void add_failure(const std::string& name, const std::string& reason);
   void add(LogItem item);

@@ -89,51 +89,33 @@ void enable_kinds(::archive* a, ArchiveKinds kinds) {
   archive_read_support_format_raw(a);
 }
 
-void append_utf8(std::string& text, char32_t code) {
-  if (code < 0x80) {
-    text.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
-// A name held as wide characters (7z holds UTF-16) as bytes: UTF-8, except that 7-Zip keeps a
-// byte of a name that was not UTF-8 as U+EF80..U+EFFF, which is that byte again.
-std::string wide_name_bytes(const wchar_t* wide) {
+// 7-Zip keeps a byte of a name that was not UTF-8 as U+EF80..U+EFFF: in UTF-8, 0xEE, then 0xBE
+// or 0xBF, then a continuation byte. The byte is given again.
+std::string seven_zip_name_bytes(std::string_view utf8) {
   std::string bytes;
-  for (; *wide != L'\0'; ++wide) {
-    const auto code = static_cast<char32_t>(*wide);
-    if (code >= 0xEF80 && code <= 0xEFFF) {
-      bytes.push_back(static_cast<char>(code - 0xEF00));
-    } else if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      append_utf8(bytes, 0xFFFD);
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(utf8[at]); };
+    if (byte(i) == 0xEE && i + 2 < utf8.size() && (byte(i + 1) == 0xBE || byte(i + 1) == 0xBF) &&
+        (byte(i + 2) & 0xC0) == 0x80) {
+      bytes.push_back(static_cast<char>(0x80 + ((byte(i + 1) - 0xBE) << 6) + (byte(i + 2) - 0x80)));
+      i += 2;
     } else {
-      append_utf8(bytes, code);
+      bytes.push_back(utf8[i]);
     }
   }
   return bytes;
 }
 
-// The bytes of a member's name. libarchive gives most formats' names as they are stored; 7z
-// names are UTF-16, which it could only give in the current locale's charset.
+// The bytes of a member's name: in the UTF-8 locale the reader runs in, libarchive gives the
+// names of most formats as they are stored and 7z's UTF-16 names as UTF-8.
 std::string member_path(::archive* a, ::archive_entry* entry) {
+  const char* name = archive_entry_pathname(entry);
+  if (name == nullptr) name = archive_entry_pathname_utf8(entry);
+  if (name == nullptr) return {};
   if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP) {
-    if (const wchar_t* wide = archive_entry_pathname_w(entry)) return wide_name_bytes(wide);
+    return seven_zip_name_bytes(name);
   }
-  if (const char* bytes = archive_entry_pathname(entry)) return bytes;
-  if (const wchar_t* wide = archive_entry_pathname_w(entry)) return wide_name_bytes(wide);
-  if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
-  return {};
+  return name;
 }
 
 // The UTF-8 locale in force on this thread while an object of this lives (uselocale), where

@@ -295,21 +295,13 @@ TEST_F(Inputs, BadInputsAreFailedLogsInTheirPlace) {
   EXPECT_TRUE(same_bytes(bytes_of(items[9]), log_));
 }
 
-// The peak of the resident memory since the last reset, in bytes.
-std::uint64_t peak_resident_bytes() {
+// A figure of this process's memory from /proc/self/status ("VmRSS:", "VmHWM:" the peak since
+// the last reset), in bytes.
+std::uint64_t memory_figure(const std::string& key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  }
-  return 0;
-}
-
-std::uint64_t resident_bytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    if (line.rfind(key, 0) == 0) return std::stoull(line.substr(key.size())) * 1024;
   }
   return 0;
 }
@@ -329,10 +321,10 @@ TEST_F(Inputs, AnArchiveBombFailsWithoutFillingMemoryOrDisk) {
   settings.temporary_folder = (folder_.path() / "spill").string();
   // The peak is measured from here: writing 5 to clear_refs resets it.
   std::ofstream("/proc/self/clear_refs") << "5";
-  const std::uint64_t before = resident_bytes();
+  const std::uint64_t before = memory_figure("VmRSS:");
   const std::vector<LogItem> items =
       all_items({"CALLERS.gz", "bombs.tar.gz", "bombs.zip", "CALLERS"}, settings);
-  const std::uint64_t peak = peak_resident_bytes();
+  const std::uint64_t peak = memory_figure("VmHWM:");
   EXPECT_THAT(
       outline(items),
       ElementsAre("CALLERS.gz: " + bomb(8 << 20), "bombs.tar.gz!CALLERS.gz: " + bomb(8 << 20),
