@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -84,16 +85,22 @@ TEST(ArchiveReader, GivesMemberNamesAsTheArchiveHoldsThem) {
   shell("mkdir in && printf 'x' > 'in/CALLERS.\x82' && printf 'y' > 'in/CALLERS.\xc3\xa9'");
   // 7-Zip keeps a name byte that is not UTF-8 as U+EF82; the reader gives the byte again.
   shell("cd in && 7zz a -bd -bso0 ../names.7z . && zip -q ../names.zip * && tar cf ../names.tar *");
-  for (const std::string archive : {"names.7z", "names.zip", "names.tar"}) {
-    ArchiveReader reader(open_file(archive));
-    std::vector<std::string> names;
-    ArchiveMember member;
-    while (reader.next_member(member)) {
-      if (member.regular) names.push_back(member.path);
+  // Whatever the program's locale: libarchive's conversions depend on it.
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr) << locale;
+    for (const std::string archive : {"names.7z", "names.zip", "names.tar"}) {
+      ArchiveReader reader(open_file(archive));
+      std::vector<std::string> names;
+      ArchiveMember member;
+      while (reader.next_member(member)) {
+        if (member.regular) names.push_back(member.path);
+      }
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"CALLERS.\x82", "CALLERS.\xc3\xa9"}))
+          << archive << " in " << locale;
     }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"CALLERS.\x82", "CALLERS.\xc3\xa9"})) << archive;
   }
+  std::setlocale(LC_CTYPE, "C");
 }
 
 TEST(ArchiveReader, ReadsNoFurtherThanAskedAndNeverPastTheLargestSize) {
