@@ -21,6 +21,7 @@ if [ "$want_build" = 1 ]; then
   command -v g++ >/dev/null || missing+=(g++)
   command -v pkg-config >/dev/null || missing+=(pkg-config)
   pkg-config --exists ncursesw 2>/dev/null || missing+=(libncurses-dev)
+  pkg-config --exists libarchive 2>/dev/null || missing+=(libarchive-dev)
   have_header benchmark/benchmark.h || missing+=(libbenchmark-dev)
 fi
 if [ "$want_test" = 1 ]; then
@@ -28,6 +29,16 @@ if [ "$want_test" = 1 ]; then
   have_header gmock/gmock.h || missing+=(libgmock-dev)
   command -v tmux >/dev/null || missing+=(tmux)
   command -v pgrep >/dev/null || missing+=(procps)
+  # Archives and compressed logs made by the real tools for the input tests.
+  command -v gzip >/dev/null || missing+=(gzip)
+  command -v bzip2 >/dev/null || missing+=(bzip2)
+  command -v xz >/dev/null || missing+=(xz-utils)
+  command -v zstd >/dev/null || missing+=(zstd)
+  command -v lzip >/dev/null || missing+=(lzip)
+  command -v compress >/dev/null || missing+=(ncompress)
+  command -v zip >/dev/null || missing+=(zip)
+  command -v 7zz >/dev/null || missing+=(7zip)
+  command -v jlha >/dev/null || missing+=(jlha-utils)
 fi
 if [ "$want_fuzz" = 1 ]; then
   command -v clang++ >/dev/null || missing+=(clang)

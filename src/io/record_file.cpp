@@ -35,6 +35,13 @@ void RecordFile::open(const std::string& name) {
   fd_ = fd.release();
 }
 
+void RecordFile::open(UniqueFd fd, std::uint64_t length) {
+  close();
+  block_.resize(static_cast<std::size_t>(block_record_count) * record_length);
+  set_length(length);
+  fd_ = fd.release();
+}
+
 void RecordFile::load_block(std::int64_t number) {
   if (number > highest_record_number) raise_error(error_code::bad_record_number);
   // The scan reads downwards, so the block ends at the record asked for.

@@ -20,6 +20,9 @@ class RecordFile final : public RecordSource {
 
   // Opens a regular file for reading. Missing: 53; a directory or another kind of file: 75.
   void open(const std::string& name);
+  // Takes a descriptor already open for reading (a file found by its content, an unlinked
+  // temporary file) whose records are those of its first length bytes.
+  void open(UniqueFd fd, std::uint64_t length);
   bool is_open() const { return fd_ >= 0; }
   // The length in bytes as the file was opened: a log that grows or shrinks while it is read
   // keeps the records it had (a record gone reads as NUL bytes).

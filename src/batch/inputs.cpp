@@ -1,0 +1,572 @@
+#include "batch/inputs.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "base/cp437.hpp"
+#include "io/archive_records.hpp"
+#include "io/memory_records.hpp"
+#include "io/record_file.hpp"
+
+namespace lwt {
+
+namespace {
+
+std::string errno_text(int errno_value) {
+  return std::generic_category().message(errno_value);
+}
+
+// The length of the UTF-8 sequence at the start of bytes, or 0 when it is not a valid one
+// (overlong forms, surrogates and code points past U+10FFFF are not valid).
+std::size_t utf8_sequence(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  char32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000)) return 0;
+  if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  return length;
+}
+
+bool valid_utf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t length = utf8_sequence(bytes);
+    if (length == 0) return false;
+    bytes.remove_prefix(length);
+  }
+  return true;
+}
+
+std::string decode_part(std::string_view part) {
+  if (valid_utf8(part)) return std::string(part);
+  std::string text;
+  for (const char c : part) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text.push_back(c);
+    } else {
+      text += cp437_utf8(byte);
+    }
+  }
+  return text;
+}
+
+std::string base_name(std::string_view path) {
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool ends_with_without_case(std::string_view name, std::string_view suffix) {
+  if (name.size() <= suffix.size()) return false;
+  const std::string_view end = name.substr(name.size() - suffix.size());
+  return std::equal(end.begin(), end.end(), suffix.begin(), [](char a, char b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(a) == b;
+  });
+}
+
+// The name of a lone compressed stream's content: its own name without the suffixes that
+// name its compression.
+std::string without_compression_suffixes(std::string name) {
+  static constexpr std::string_view suffixes[] = {".gz",   ".z",   ".bz2",  ".bz", ".xz",
+                                                  ".lzma", ".zst", ".zstd", ".lz"};
+  for (bool stripped = true; stripped;) {
+    stripped = false;
+    for (const std::string_view suffix : suffixes) {
+      if (ends_with_without_case(name, suffix)) {
+        name.resize(name.size() - suffix.size());
+        stripped = true;
+        break;
+      }
+    }
+  }
+  return name;
+}
+
+std::string joined_path(const std::string& folder, const std::string& entry) {
+  if (!folder.empty() && folder.back() == '/') return folder + entry;
+  return folder + "/" + entry;
+}
+
+std::string bomb_text(std::uint64_t max_member_size) {
+  return "an archive bomb: it expands past --max-member-size (" + std::to_string(max_member_size) +
+         " bytes)";
+}
+
+// Reads a descriptor into the Expansion up to its end, or until it would pass max_size (then
+// false). Waits for a descriptor that was left non-blocking rather than spinning on it.
+bool read_whole(int fd, Expansion& into, std::uint64_t max_size) {
+  std::vector<char> buffer(256 * 1024);
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd wait{fd, POLLIN, 0};
+        ::poll(&wait, 1, -1);
+        continue;
+      }
+      throw std::system_error(errno, std::generic_category());
+    }
+    if (into.size() + static_cast<std::uint64_t>(got) > max_size) return false;
+    into.append(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
+}
+
+LogItem log_item(std::string name, ExpandedBytes bytes) {
+  LogItem item;
+  item.name = std::move(name);
+  item.size = bytes.size();
+  item.open = [bytes = std::move(bytes)] { return bytes.open_records(); };
+  return item;
+}
+
+// A plain log where it lies: each source reads through a duplicate of the descriptor opened
+// when the log was found, and counts the records the file held then.
+LogItem file_item(std::string name, std::shared_ptr<const UniqueFd> fd, std::uint64_t size) {
+  LogItem item;
+  item.name = std::move(name);
+  item.size = size;
+  item.open = [fd = std::move(fd), size]() -> std::unique_ptr<RecordSource> {
+    UniqueFd copy(::fcntl(fd->get(), F_DUPFD_CLOEXEC, 0));
+    if (copy.get() < 0) raise_last_errno();
+    auto records = std::make_unique<RecordFile>();
+    records->open(std::move(copy), size);
+    return records;
+  };
+  return item;
+}
+
+}  // namespace
+
+std::string decode_name(std::string_view bytes) {
+  std::string text;
+  for (;;) {
+    const std::size_t slash = bytes.find('/');
+    text += decode_part(bytes.substr(0, slash));
+    if (slash == std::string_view::npos) return text;
+    text.push_back('/');
+    bytes.remove_prefix(slash + 1);
+  }
+}
+
+std::string escape_controls(std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto code = static_cast<unsigned char>(text[i]);
+    // A C1 control is U+0080..U+009F: 0xC2 then 0x80..0x9F.
+    const bool c1 = code == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c1) code = static_cast<unsigned char>(text[++i]);
+    if (code < 0x20 || code == 0x7F || c1) {
+      escaped += "\\u00";
+      escaped.push_back(hex[code >> 4]);
+      escaped.push_back(hex[code & 0x0F]);
+    } else {
+      escaped.push_back(text[i]);
+    }
+  }
+  return escaped;
+}
+
+bool matches_member_glob(const std::string& glob, const std::string& base_name) {
+  return ::fnmatch(glob.c_str(), base_name.c_str(), FNM_CASEFOLD) == 0;
+}
+
+struct LogInputs::DirectoryFrame {
+  struct Entry {
+    std::string name;  // bytes
+    bool directory = false;
+  };
+  std::string path;  // bytes, as given
+  std::vector<Entry> entries;
+  std::size_t next = 0;
+};
+
+struct LogInputs::ArchiveFrame {
+  ArchiveFrame(std::string shown_name, std::string own_base_name, bool named_here)
+      : name(std::move(shown_name)), base_name(std::move(own_base_name)), named(named_here) {}
+
+  std::unique_ptr<ArchiveReader> reader;
+  std::string name;       // as shown
+  std::string base_name;  // bytes of the archive's own base name, to match a lone stream by
+  bool named = false;     // named on the command line (or `-`): a lone stream is always read
+  // What the archive was read from, for a stream that turns out plain after all.
+  std::shared_ptr<const UniqueFd> file;
+  std::uint64_t file_size = 0;
+  ExpandedBytes bytes;
+  std::size_t members = 0;  // headers read so far
+};
+
+LogInputs::LogInputs(std::vector<std::string> arguments, InputSettings settings)
+    : arguments_(std::move(arguments)), settings_(std::move(settings)) {}
+
+LogInputs::~LogInputs() = default;
+
+std::optional<LogItem> LogInputs::next() {
+  for (;;) {
+    if (!ready_.empty()) {
+      LogItem item = std::move(ready_.front());
+      ready_.pop_front();
+      return item;
+    }
+    if (!frames_.empty()) {
+      Frame& top = frames_.back();
+      if (auto* directory = std::get_if<std::unique_ptr<DirectoryFrame>>(&top)) {
+        step_directory(**directory);
+      } else {
+        step_archive(*std::get<std::unique_ptr<ArchiveFrame>>(top));
+      }
+      continue;
+    }
+    if (argument_open_) {
+      // A folder or an archive that gave nothing at all.
+      argument_open_ = false;
+      if (items_of_argument_ == 0) {
+        add_failure(argument_name_, "no member matching " + decode_name(settings_.member_glob));
+      }
+      continue;
+    }
+    if (next_argument_ == arguments_.size()) return std::nullopt;
+    start_argument(arguments_[next_argument_++]);
+  }
+}
+
+void LogInputs::add(LogItem item) {
+  ++items_of_argument_;
+  ready_.push_back(std::move(item));
+}
+
+void LogInputs::add_failure(const std::string& name, const std::string& reason) {
+  LogItem item;
+  item.name = name;
+  item.failure = reason;
+  add(std::move(item));
+}
+
+int LogInputs::archive_depth() const {
+  return static_cast<int>(std::count_if(frames_.begin(), frames_.end(), [](const Frame& frame) {
+    return std::holds_alternative<std::unique_ptr<ArchiveFrame>>(frame);
+  }));
+}
+
+void LogInputs::start_argument(const std::string& argument) {
+  argument_open_ = true;
+  items_of_argument_ = 0;
+  argument_name_ = decode_name(argument);
+  if (argument == "-") {
+    read_standard_input(argument_name_);
+    return;
+  }
+  struct stat status {};
+  if (::stat(argument.c_str(), &status) != 0) {
+    add_failure(argument_name_, errno_text(errno));
+    return;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    open_directory(argument, argument_name_);
+    return;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    // A FIFO or a device named on the command line is read like standard input (a process
+    // substitution, /dev/stdin): opened waiting, as the user named it.
+    UniqueFd fd(::open(argument.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+      add_failure(argument_name_, errno_text(errno));
+      return;
+    }
+    read_stream(fd.get(), argument_name_);
+    return;
+  }
+  open_file(argument, argument_name_, true);
+}
+
+void LogInputs::open_file(const std::string& path, const std::string& name, bool named) {
+  // Without waiting: a FIFO put in the file's place since it was looked at cannot hold the
+  // run up.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) {
+    add_failure(name, errno_text(errno));
+    return;
+  }
+  take_file(std::move(fd), path, name, named);
+}
+
+void LogInputs::read_standard_input(const std::string& name) {
+  const int input = settings_.standard_input;
+  struct stat status {};
+  // Standard input redirected from a file at its start: read where it lies, as a named file.
+  if (::fstat(input, &status) == 0 && S_ISREG(status.st_mode) && ::lseek(input, 0, SEEK_CUR) == 0) {
+    UniqueFd copy(::fcntl(input, F_DUPFD_CLOEXEC, 0));
+    if (copy.get() >= 0) {
+      take_file(std::move(copy), name, name, true);
+      return;
+    }
+  }
+  read_stream(input, name);
+}
+
+void LogInputs::read_stream(int fd, const std::string& name) {
+  ExpandedBytes bytes;
+  std::string head;
+  try {
+    Expansion expansion(settings_.memory_limit, settings_.temporary_folder);
+    if (!read_whole(fd, expansion, settings_.max_member_size)) {
+      add_failure(name, bomb_text(settings_.max_member_size));
+      return;
+    }
+    head = std::string(expansion.head());
+    bytes = expansion.finish();
+  } catch (const std::system_error& error) {
+    add_failure(name, errno_text(error.code().value()));
+    return;
+  }
+  if (!is_compressed_or_archive(head)) {
+    add(log_item(name, std::move(bytes)));
+    return;
+  }
+  auto frame = std::make_unique<ArchiveFrame>(name, base_name(name), true);
+  frame->bytes = std::move(bytes);
+  push_archive(std::move(frame));
+}
+
+void LogInputs::take_file(UniqueFd opened, const std::string& path, const std::string& name,
+                          bool named) {
+  auto fd = std::make_shared<UniqueFd>(std::move(opened));
+  struct stat status {};
+  if (::fstat(fd->get(), &status) != 0) {
+    add_failure(name, errno_text(errno));
+    return;
+  }
+  if (!S_ISREG(status.st_mode)) return;  // replaced by something else since the walk saw it
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  char head[Expansion::head_length];
+  ssize_t got = 0;
+  do {
+    got = ::pread(fd->get(), head, sizeof head, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    add_failure(name, errno_text(errno));
+    return;
+  }
+  if (!is_compressed_or_archive(std::string_view(head, static_cast<std::size_t>(got)))) {
+    if (named || matches_member_glob(settings_.member_glob, base_name(path))) {
+      add(file_item(name, std::move(fd), size));
+    }
+    return;
+  }
+  auto frame = std::make_unique<ArchiveFrame>(name, base_name(path), named);
+  frame->file = std::move(fd);
+  frame->file_size = size;
+  push_archive(std::move(frame));
+}
+
+void LogInputs::push_archive(std::unique_ptr<ArchiveFrame> frame) {
+  if (archive_depth() >= max_nesting) {
+    add_failure(frame->name, "archives nested more than " + std::to_string(max_nesting) + " deep");
+    return;
+  }
+  try {
+    frame->reader = frame->file ? std::make_unique<ArchiveReader>(frame->file)
+                                : std::make_unique<ArchiveReader>(frame->bytes);
+  } catch (const ArchiveFault& fault) {
+    add_failure(frame->name, fault.what());
+    return;
+  }
+  frames_.emplace_back(std::move(frame));
+}
+
+void LogInputs::open_directory(const std::string& path, const std::string& name) {
+  DIR* folder = ::opendir(path.c_str());
+  if (folder == nullptr) {
+    add_failure(name, errno_text(errno));
+    return;
+  }
+  auto frame = std::make_unique<DirectoryFrame>();
+  frame->path = path;
+  // Each entry's kind is known before the sort: a folder sorts as its name and a slash, so that
+  // the walk gives its members in byte order of their full paths ("a.txt" before "a/b").
+  std::vector<std::pair<std::string, DirectoryFrame::Entry>> keyed;
+  int read_errno = 0;
+  for (;;) {
+    // readdir tells its failure only through errno.
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) {
+      read_errno = errno;
+      break;
+    }
+    const std::string entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == "..") continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+      struct stat status {};
+      // A link is followed to see what it names: a regular file is read, nothing else is.
+      const int flags = type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
+      if (::fstatat(::dirfd(folder), entry->d_name, &status, flags) != 0) continue;
+      if (S_ISREG(status.st_mode)) {
+        type = DT_REG;
+      } else if (S_ISDIR(status.st_mode) && type == DT_UNKNOWN) {
+        type = DT_DIR;
+      } else {
+        continue;
+      }
+    }
+    if (type != DT_REG && type != DT_DIR) continue;
+    const bool is_directory = type == DT_DIR;
+    keyed.push_back({is_directory ? entry_name + "/" : entry_name, {entry_name, is_directory}});
+  }
+  ::closedir(folder);
+  if (read_errno != 0) {
+    add_failure(name, errno_text(read_errno));
+    return;
+  }
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [key, entry] : keyed) frame->entries.push_back(std::move(entry));
+  frames_.emplace_back(std::move(frame));
+}
+
+void LogInputs::step_directory(DirectoryFrame& frame) {
+  if (frame.next == frame.entries.size()) {
+    frames_.pop_back();
+    return;
+  }
+  const DirectoryFrame::Entry& entry = frame.entries[frame.next++];
+  const std::string path = joined_path(frame.path, entry.name);
+  const std::string name = decode_name(path);
+  if (entry.directory) {
+    open_directory(path, name);
+    return;
+  }
+  open_file(path, name, false);
+}
+
+void LogInputs::step_archive(ArchiveFrame& frame) {
+  ArchiveReader& reader = *frame.reader;
+  ArchiveMember member;
+  try {
+    if (!reader.next_member(member)) {
+      if (frame.members == 0 && reader.compressed_tar()) {
+        // Read again as one compressed stream (a log that begins with empty records).
+        frame.reader =
+            frame.file ? std::make_unique<ArchiveReader>(frame.file, ArchiveKinds::lone_stream)
+                       : std::make_unique<ArchiveReader>(frame.bytes, ArchiveKinds::lone_stream);
+        frame.members = 1;
+        return;
+      }
+      frames_.pop_back();
+      return;
+    }
+    ++frame.members;
+  } catch (const ArchiveFault& fault) {
+    add_failure(frame.name, fault.what());
+    frames_.pop_back();
+    return;
+  }
+  if (member.lone_stream && reader.plain_after_all()) {
+    // Its first bytes promised more than the stream holds: a plain log after all.
+    if (frame.named || matches_member_glob(settings_.member_glob, frame.base_name)) {
+      add(frame.file ? file_item(frame.name, frame.file, frame.file_size)
+                     : log_item(frame.name, frame.bytes));
+    }
+    frames_.pop_back();
+    return;
+  }
+  const std::string name =
+      member.lone_stream ? frame.name : frame.name + "!" + decode_name(member.path);
+  if (!member.fault.empty()) {
+    add_failure(name, member.fault);
+    return;
+  }
+  if (!member.regular) return;
+  const std::string member_base =
+      member.lone_stream ? without_compression_suffixes(frame.base_name) : base_name(member.path);
+  const bool named_stream = member.lone_stream && frame.named;
+
+  ExpandedBytes bytes;
+  bool nested = false;
+  try {
+    Expansion expansion(settings_.memory_limit, settings_.temporary_folder);
+    MemberRead read =
+        reader.read_member(expansion, Expansion::head_length, settings_.max_member_size);
+    nested = is_compressed_or_archive(expansion.head());
+    if (!nested && !named_stream && !matches_member_glob(settings_.member_glob, member_base)) {
+      // Not a log: the reader passes over the rest of it.
+      if (member.lone_stream) frames_.pop_back();
+      return;
+    }
+    if (read == MemberRead::reached) {
+      if (member.declared_size > 0)
+        expansion.reserve(static_cast<std::uint64_t>(member.declared_size));
+      read = reader.read_member(expansion, 0, settings_.max_member_size);
+    }
+    if (read == MemberRead::too_large) {
+      add_failure(name, bomb_text(settings_.max_member_size));
+      // Passing over the rest of a compressed member means expanding it all.
+      if (member.lone_stream) {
+        frames_.pop_back();
+      } else if (!reader.skips_cheaply()) {
+        add_failure(frame.name, "not read past an archive bomb");
+        frames_.pop_back();
+      }
+      return;
+    }
+    bytes = expansion.finish();
+  } catch (const ArchiveFault& fault) {
+    add_failure(frame.name, fault.what());
+    frames_.pop_back();
+    return;
+  } catch (const std::system_error& error) {
+    add_failure(name, errno_text(error.code().value()));
+    if (member.lone_stream) frames_.pop_back();
+    return;
+  } catch (const std::runtime_error& error) {
+    add_failure(name, error.what());
+    if (member.lone_stream) frames_.pop_back();
+    return;
+  }
+  if (!nested) {
+    add(log_item(name, std::move(bytes)));
+    if (member.lone_stream) frames_.pop_back();
+    return;
+  }
+  auto inner = std::make_unique<ArchiveFrame>(
+      name, member.lone_stream ? member_base : base_name(member.path), named_stream);
+  inner->bytes = std::move(bytes);
+  // frame may go with the pop below: nothing of it is used after this.
+  if (member.lone_stream) frames_.pop_back();
+  push_archive(std::move(inner));
+}
+
+}  // namespace lwt

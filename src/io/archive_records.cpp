@@ -1,0 +1,325 @@
+#include "io/archive_records.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace lwt {
+
+namespace {
+
+bool starts_with(std::string_view head, std::string_view magic) {
+  return head.substr(0, magic.size()) == magic;
+}
+
+std::uint32_t little_endian_32(std::string_view bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 4; i-- > 0;)
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// An lzma ("alone") stream has no magic: its properties byte is the usual one, its dictionary
+// size a power of two or one and a half times one, its size unknown or of a sensible length.
+bool is_lzma_alone(std::string_view head) {
+  if (head.size() < 13 || static_cast<unsigned char>(head[0]) != 0x5D) return false;
+  const std::uint32_t dictionary = little_endian_32(head, 1);
+  bool dictionary_fits = false;
+  for (int bits = 12; bits <= 30; ++bits) {
+    const std::uint32_t power = std::uint32_t{1} << bits;
+    if (dictionary == power || dictionary == power + power / 2) dictionary_fits = true;
+  }
+  if (!dictionary_fits) return false;
+  const std::string_view size = head.substr(5, 8);
+  if (size == std::string_view("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8)) return true;
+  return size[6] == '\0' && size[7] == '\0';  // below 2^48 bytes
+}
+
+// A tar header: the POSIX magic, or (an old tar) a header whose checksum is right.
+bool is_tar_header(std::string_view head) {
+  if (head.size() < 512) return false;
+  if (head.substr(257, 5) == "ustar") return true;
+  if (head[0] == '\0') return false;
+  unsigned long stated = 0;
+  std::size_t i = 148;
+  while (i < 156 && head[i] == ' ') ++i;
+  const std::size_t digits_from = i;
+  for (; i < 156 && head[i] >= '0' && head[i] <= '7'; ++i) stated = stated * 8 + (head[i] - '0');
+  if (i == digits_from) return false;
+  for (; i < 156; ++i) {
+    if (head[i] != ' ' && head[i] != '\0') return false;
+  }
+  unsigned long sum = 0;
+  for (std::size_t k = 0; k < 512; ++k) {
+    sum += k >= 148 && k < 156 ? ' ' : static_cast<unsigned char>(head[k]);
+  }
+  return sum == stated;
+}
+
+// An lha header: "-lh?-" or "-lz?-" after the header's size and checksum bytes.
+bool is_lha_header(std::string_view head) {
+  return head.size() >= 7 && head[2] == '-' && head[3] == 'l' &&
+         (head[4] == 'h' || head[4] == 'z') && head[6] == '-';
+}
+
+// Enables exactly the filters and formats that are read. A filter that libarchive would run as
+// an outside program reports ARCHIVE_WARN; Debian's libarchive has all of these built in.
+void enable_kinds(::archive* a, ArchiveKinds kinds) {
+  archive_read_support_filter_gzip(a);
+  archive_read_support_filter_bzip2(a);
+  archive_read_support_filter_xz(a);
+  archive_read_support_filter_lzma(a);
+  archive_read_support_filter_zstd(a);
+  archive_read_support_filter_compress(a);
+  archive_read_support_filter_lzip(a);
+  if (kinds == ArchiveKinds::any) {
+    archive_read_support_format_zip(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_format_7zip(a);
+    archive_read_support_format_lha(a);
+  }
+  // A lone compressed stream: taken only when no archive format claims the stream.
+  archive_read_support_format_raw(a);
+}
+
+// 7-Zip keeps a byte of a name that was not UTF-8 as U+EF80..U+EFFF: in UTF-8, 0xEE, then 0xBE
+// or 0xBF, then a continuation byte. The byte is given again.
+std::string seven_zip_name_bytes(std::string_view utf8) {
+  std::string bytes;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(utf8[at]); };
+    if (byte(i) == 0xEE && i + 2 < utf8.size() && (byte(i + 1) == 0xBE || byte(i + 1) == 0xBF) &&
+        (byte(i + 2) & 0xC0) == 0x80) {
+      bytes.push_back(static_cast<char>(0x80 + ((byte(i + 1) - 0xBE) << 6) + (byte(i + 2) - 0x80)));
+      i += 2;
+    } else {
+      bytes.push_back(utf8[i]);
+    }
+  }
+  return bytes;
+}
+
+// The bytes of a member's name: in the UTF-8 locale the reader runs in, libarchive gives the
+// names of most formats as they are stored and 7z's UTF-16 names as UTF-8.
+std::string member_path(::archive* a, ::archive_entry* entry) {
+  const char* name = archive_entry_pathname(entry);
+  if (name == nullptr) name = archive_entry_pathname_utf8(entry);
+  if (name == nullptr) return {};
+  if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP) {
+    return seven_zip_name_bytes(name);
+  }
+  return name;
+}
+
+// The UTF-8 locale in force on this thread while an object of this lives (uselocale), where
+// there is one; the program's own locale is left alone.
+class InLocale {
+ public:
+  explicit InLocale(locale_t locale) : previous_(locale ? ::uselocale(locale) : nullptr) {}
+  ~InLocale() {
+    if (previous_) ::uselocale(previous_);
+  }
+  InLocale(const InLocale&) = delete;
+  InLocale& operator=(const InLocale&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
+}  // namespace
+
+bool is_compressed_or_archive(std::string_view head) {
+  using namespace std::string_view_literals;
+  if (starts_with(head, "\x1F\x8B"sv)) return true;  // gzip
+  if (starts_with(head, "\x1F\x9D"sv)) return true;  // compress
+  if (head.size() >= 4 && starts_with(head, "BZh") && head[3] >= '1' && head[3] <= '9') {
+    return true;  // bzip2
+  }
+  if (starts_with(head,
+                  "\xFD"
+                  "7zXZ\0"sv))
+    return true;                                             // xz
+  if (starts_with(head, "\x28\xB5\x2F\xFD"sv)) return true;  // zstd
+  if (starts_with(head, "LZIP"sv)) return true;              // lzip
+  if (starts_with(head, "PK\x03\x04"sv) || starts_with(head, "PK\x05\x06"sv) ||
+      starts_with(head, "PK\x07\x08"sv) || starts_with(head, "PK00PK\x03\x04"sv)) {
+    return true;  // zip
+  }
+  if (starts_with(head, "7z\xBC\xAF\x27\x1C"sv)) return true;  // 7z
+  return is_lzma_alone(head) || is_tar_header(head) || is_lha_header(head);
+}
+
+// A file read where it lies, with pread, so that no other reader of the descriptor moves an
+// offset under it; zip and 7z seek to their directories.
+struct ArchiveReader::FileInput {
+  static constexpr std::size_t buffer_size = 256 * 1024;
+
+  std::shared_ptr<const UniqueFd> fd;
+  std::uint64_t size = 0;
+  std::uint64_t offset = 0;
+  std::vector<char> buffer = std::vector<char>(buffer_size);
+
+  static la_ssize_t read(::archive* a, void* data, const void** block) {
+    auto* input = static_cast<FileInput*>(data);
+    for (;;) {
+      const ssize_t got = ::pread(input->fd->get(), input->buffer.data(), input->buffer.size(),
+                                  static_cast<off_t>(input->offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        archive_set_error(a, errno, "%s", std::strerror(errno));
+        return -1;
+      }
+      input->offset += static_cast<std::uint64_t>(got);
+      *block = input->buffer.data();
+      return got;
+    }
+  }
+  static la_int64_t skip(::archive*, void* data, la_int64_t request) {
+    auto* input = static_cast<FileInput*>(data);
+    const std::uint64_t left = input->size > input->offset ? input->size - input->offset : 0;
+    const auto skipped = static_cast<la_int64_t>(std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(std::max<la_int64_t>(request, 0)), left));
+    input->offset += static_cast<std::uint64_t>(skipped);
+    return skipped;
+  }
+  static la_int64_t seek(::archive*, void* data, la_int64_t offset, int whence) {
+    auto* input = static_cast<FileInput*>(data);
+    la_int64_t base = 0;
+    if (whence == SEEK_CUR) base = static_cast<la_int64_t>(input->offset);
+    if (whence == SEEK_END) base = static_cast<la_int64_t>(input->size);
+    const la_int64_t target = base + offset;
+    if (target < 0) return ARCHIVE_FATAL;
+    input->offset = static_cast<std::uint64_t>(target);
+    return target;
+  }
+};
+
+ArchiveReader::ArchiveReader(ExpandedBytes bytes, ArchiveKinds kinds)
+    : kinds_(kinds), bytes_(std::move(bytes)) {
+  if (bytes_.in_file()) {
+    file_input_ = std::make_unique<FileInput>();
+    file_input_->fd = bytes_.file();
+    file_input_->size = bytes_.size();
+  }
+  open();
+}
+
+ArchiveReader::ArchiveReader(std::shared_ptr<const UniqueFd> file, ArchiveKinds kinds)
+    : kinds_(kinds), file_input_(std::make_unique<FileInput>()) {
+  struct stat status {};
+  if (::fstat(file->get(), &status) != 0) throw ArchiveFault(std::strerror(errno));
+  file_input_->fd = std::move(file);
+  file_input_->size = static_cast<std::uint64_t>(status.st_size);
+  open();
+}
+
+ArchiveReader::~ArchiveReader() = default;
+
+void ArchiveReader::FreeLocale::operator()(locale_t locale) const {
+  ::freelocale(locale);
+}
+
+void ArchiveReader::FreeArchive::operator()(::archive* archive) const {
+  archive_read_free(archive);
+}
+
+void ArchiveReader::open() {
+  utf8_.reset(::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr));
+  const InLocale in_utf8(utf8_.get());
+  archive_.reset(archive_read_new());
+  if (!archive_) throw std::bad_alloc();
+  ::archive* const a = archive_.get();
+  enable_kinds(a, kinds_);
+  int opened = ARCHIVE_OK;
+  if (file_input_) {
+    archive_read_set_callback_data(a, file_input_.get());
+    archive_read_set_read_callback(a, &FileInput::read);
+    archive_read_set_skip_callback(a, &FileInput::skip);
+    archive_read_set_seek_callback(a, &FileInput::seek);
+    opened = archive_read_open1(a);
+  } else {
+    static const char nothing = '\0';
+    const std::string* memory = bytes_.memory().get();
+    opened = memory != nullptr ? archive_read_open_memory(a, memory->data(), memory->size())
+                               : archive_read_open_memory(a, &nothing, 0);
+  }
+  if (opened != ARCHIVE_OK) raise_fault("not a readable archive");
+}
+
+void ArchiveReader::raise_fault(const char* fallback) const {
+  const char* message = archive_error_string(archive_.get());
+  throw ArchiveFault(message != nullptr && *message != '\0' ? message : fallback);
+}
+
+bool ArchiveReader::next_member(ArchiveMember& member) {
+  const InLocale in_utf8(utf8_.get());
+  ::archive* const a = archive_.get();
+  ::archive_entry* entry = nullptr;
+  int result = ARCHIVE_RETRY;
+  while (result == ARCHIVE_RETRY) result = archive_read_next_header(a, &entry);
+  if (result == ARCHIVE_EOF) return false;
+  if (result == ARCHIVE_FATAL) raise_fault("corrupt archive");
+  member_offset_ = 0;
+  member = ArchiveMember{};
+  member.path = member_path(a, entry);
+  member.regular =
+      archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
+  member.lone_stream = archive_format(a) == ARCHIVE_FORMAT_RAW;
+  if (archive_entry_size_is_set(entry) != 0) member.declared_size = archive_entry_size(entry);
+  if (result == ARCHIVE_FAILED) {
+    const char* message = archive_error_string(a);
+    member.fault = message != nullptr && *message != '\0' ? message : "unreadable member";
+  }
+  return true;
+}
+
+MemberRead ArchiveReader::read_member(Expansion& into, std::uint64_t wanted,
+                                      std::uint64_t max_size) {
+  const InLocale in_utf8(utf8_.get());
+  ::archive* const a = archive_.get();
+  while (wanted == 0 || into.size() < wanted) {
+    const void* block = nullptr;
+    std::size_t length = 0;
+    la_int64_t offset = 0;
+    const int result = archive_read_data_block(a, &block, &length, &offset);
+    if (result == ARCHIVE_EOF) return MemberRead::complete;
+    if (result == ARCHIVE_FATAL) raise_fault("corrupt archive");
+    if (result < ARCHIVE_WARN) {
+      const char* message = archive_error_string(a);
+      throw std::runtime_error(message != nullptr && *message != '\0' ? message
+                                                                      : "unreadable member");
+    }
+    // A sparse member leaves holes between its blocks, which hold NUL bytes.
+    const std::uint64_t at = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
+    const std::uint64_t hole = at > member_offset_ ? at - member_offset_ : 0;
+    if (member_offset_ + hole + length > max_size) return MemberRead::too_large;
+    into.append_zeros(hole);
+    into.append(std::string_view(static_cast<const char*>(block), length));
+    member_offset_ += hole + length;
+  }
+  return MemberRead::reached;
+}
+
+bool ArchiveReader::skips_cheaply() const {
+  return archive_filter_count(archive_.get()) <= 1 &&
+         (archive_format(archive_.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_7ZIP;
+}
+
+bool ArchiveReader::compressed_tar() const {
+  return archive_filter_count(archive_.get()) > 1 &&
+         (archive_format(archive_.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+}
+
+bool ArchiveReader::plain_after_all() const {
+  return archive_format(archive_.get()) == ARCHIVE_FORMAT_RAW &&
+         archive_filter_count(archive_.get()) <= 1;
+}
+
+}  // namespace lwt
