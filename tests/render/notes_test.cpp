@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,17 @@
 
 namespace lwt {
 namespace {
+
+// A note as the schema describes it: its count as N, the plural for every count.
+std::string general_wording(const std::string& note) {
+  const std::size_t digits = note.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string::npos) return note;
+  std::string general = "N" + note.substr(digits);
+  for (const std::string noun : {"byte ", "session ", "activity line ", "logon line "}) {
+    if (general.compare(2, noun.size(), noun) == 0) general.insert(2 + noun.size() - 1, "s");
+  }
+  return general;
+}
 
 TEST(ReportNotes, EachConditionGivesItsNote) {
   struct Case {
@@ -84,9 +94,7 @@ TEST(ReportNotes, EachConditionGivesItsNote) {
         test::read_schema()["$defs"]["report"]["properties"]["notes"]["description"];
     for (const std::string& note : report_notes(report)) {
       if (note.rfind("Error", 0) == 0 || note.rfind("REC=", 0) == 0) continue;  // the message
-      std::string general = std::regex_replace(note, std::regex("^[0-9]+ "), "N ");
-      general = std::regex_replace(
-          general, std::regex("^N (byte|session|activity line|logon line) "), "N $1s ");
+      const std::string general = general_wording(note);
       EXPECT_NE(described.find(general), std::string::npos) << c.what << ": " << general;
     }
   }
