@@ -23,6 +23,8 @@ if [ "$want_build" = 1 ]; then
   pkg-config --exists ncursesw 2>/dev/null || missing+=(libncurses-dev)
   pkg-config --exists libarchive 2>/dev/null || missing+=(libarchive-dev)
   have_header benchmark/benchmark.h || missing+=(libbenchmark-dev)
+  # The tests read the JSON report back with it; a benchmark compares its writer with the report's.
+  have_header nlohmann/json.hpp || missing+=(nlohmann-json3-dev)
 fi
 if [ "$want_test" = 1 ]; then
   have_header gtest/gtest.h || missing+=(libgtest-dev)
@@ -39,6 +41,9 @@ if [ "$want_test" = 1 ]; then
   command -v zip >/dev/null || missing+=(zip)
   command -v 7zz >/dev/null || missing+=(7zip)
   command -v jlha >/dev/null || missing+=(jlha-utils)
+  # The render tests read CSV and validate JSON against doc/report.schema.json with Debian's
+  # python3 (the one at /usr/bin, whatever python3 comes first on the PATH).
+  /usr/bin/python3 -c 'import jsonschema' 2>/dev/null || missing+=(python3-jsonschema)
 fi
 if [ "$want_fuzz" = 1 ]; then
   command -v clang++ >/dev/null || missing+=(clang)

@@ -1,0 +1,163 @@
+#include "render/csv.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/escape.hpp"
+#include "render/figures.hpp"
+
+namespace lwt {
+namespace {
+
+// The rows of one report, in the report's order: the logs read (unless only the combined report
+// is asked for), then the combined one.
+struct NamedLog {
+  const LogReport* report;
+  std::string_view name;
+};
+
+std::vector<NamedLog> reported_logs(const BatchReport& report) {
+  std::vector<NamedLog> logs;
+  if (!report.combined_only) {
+    for (const LogReport& log : report.logs) {
+      if (!log.failed()) logs.push_back({&log, log.name});
+    }
+  }
+  if (report.combined && !report.combined->failed()) {
+    logs.push_back({&*report.combined, figures::combined_name});
+  }
+  return logs;
+}
+
+class CsvWriter {
+ public:
+  explicit CsvWriter(ByteSink& sink) : sink_(sink) {}
+
+  // A field already in its text form: quoted where RFC 4180 needs it. Control characters never
+  // stand raw in a field (they are escaped), so a comma and a quotation mark are all that count.
+  void field(std::string_view text) {
+    separate();
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+      row_.append(text);
+      return;
+    }
+    row_.push_back('"');
+    for (const char c : text) {
+      if (c == '"') row_.push_back('"');
+      row_.push_back(c);
+    }
+    row_.push_back('"');
+  }
+  void name_field(std::string_view name) {
+    std::string text;
+    append_name_text(text, name, QuoteMark::plain);
+    field(text);
+  }
+  void log_text_field(std::string_view cp437_bytes) {
+    std::string text;
+    append_log_text(text, cp437_bytes, QuoteMark::plain);
+    field(text);
+  }
+  void number_field(std::int64_t value) { field(std::to_string(value)); }
+  void optional_field(const std::optional<std::string>& text) { field(text ? *text : ""); }
+
+  void end_row() {
+    row_.append("\r\n");
+    first_ = true;
+    if (row_.size() >= flush_size) flush();
+  }
+  void flush() {
+    sink_.write(row_);
+    row_.clear();
+  }
+
+ private:
+  static constexpr std::size_t flush_size = 64 * 1024;
+
+  void separate() {
+    if (!first_) row_.push_back(',');
+    first_ = false;
+  }
+
+  ByteSink& sink_;
+  std::string row_;
+  bool first_ = true;
+};
+
+std::optional<std::string> logon_iso(const CallerStatistics& s, const std::string& date,
+                                     const std::string& time) {
+  if (!figures::has_logon(s)) return std::nullopt;
+  return figures::iso_minute(date, time);
+}
+
+void write_summary(const std::vector<NamedLog>& logs, CsvWriter& csv) {
+  for (const std::string_view column :
+       {"name", "records", "tail_bytes", "first_logon", "last_logon"}) {
+    csv.field(column);
+  }
+  for (const figures::Counter& counter : figures::counters(Tally{})) csv.field(counter.key);
+  for (const std::string_view column :
+       {"session_seconds", "utilisation_minutes", "elapsed_minutes"}) {
+    csv.field(column);
+  }
+  csv.end_row();
+
+  for (const NamedLog& log : logs) {
+    const Tally& tally = log.report->tally;
+    const CallerStatistics& s = tally.statistics;
+    csv.name_field(log.name);
+    csv.number_field(tally.records);
+    csv.number_field(static_cast<std::int64_t>(tally.tail_bytes));
+    csv.optional_field(logon_iso(s, s.first_logon_date, s.first_logon_time));
+    csv.optional_field(logon_iso(s, s.last_logon_date, s.last_logon_time));
+    for (const figures::Counter& counter : figures::counters(tally)) {
+      csv.number_field(counter.value);
+    }
+    csv.field(figures::session_seconds_text(s));
+    if (log.report->totals) {
+      const figures::TotalsFigures totals = figures::totals_figures(*log.report->totals);
+      csv.number_field(totals.utilisation_minutes);
+      csv.number_field(totals.elapsed_minutes);
+    } else {
+      csv.field("");
+      csv.field("");
+    }
+    csv.end_row();
+  }
+}
+
+void write_downloads(const std::vector<NamedLog>& logs, CsvWriter& csv) {
+  csv.field("log");
+  csv.field("name");
+  csv.field("count");
+  csv.end_row();
+  for (const NamedLog& log : logs) {
+    const DownloadTable& table = log.report->tally.downloads;
+    std::string name;
+    append_name_text(name, log.name, QuoteMark::plain);
+    for (int slot = 1; slot <= table.distinct_files; ++slot) {
+      const auto at = static_cast<std::size_t>(slot);
+      csv.field(name);
+      csv.log_text_field(table.download_names[at]);
+      csv.number_field(table.download_counts[at]);
+      csv.end_row();
+    }
+  }
+}
+
+}  // namespace
+
+void write_csv(const BatchReport& report, CsvRows rows, ByteSink& sink) {
+  CsvWriter csv(sink);
+  const std::vector<NamedLog> logs = reported_logs(report);
+  if (rows == CsvRows::summary) {
+    write_summary(logs, csv);
+  } else {
+    write_downloads(logs, csv);
+  }
+  csv.flush();
+}
+
+}  // namespace lwt

@@ -1,0 +1,25 @@
+#pragma once
+// The CSV report (RFC 4180): CR LF after every row, a field quoted where it holds a comma or a
+// quotation mark (doubled inside), no byte-order mark, a header row whose column names are the
+// keys of the JSON report. A null of the JSON report is an empty field. Texts are those of the
+// JSON report's strings: log bytes decoded as code page 437, control bytes as the six characters
+// \u00XX and the backslash as \\ (render/escape.hpp), a quotation mark as itself. Logs that could
+// not be read are left out.
+
+#include "render/byte_sink.hpp"
+#include "render/report.hpp"
+
+namespace lwt {
+
+enum class CsvRows {
+  // One row per log (and one named *combined*): name, records, tail_bytes, first_logon and
+  // last_logon (the iso forms), every key of counters, session_seconds, utilisation_minutes,
+  // elapsed_minutes.
+  summary,
+  // One row per downloaded file of each log: log, name, count, in the report's order.
+  downloads,
+};
+
+void write_csv(const BatchReport& report, CsvRows rows, ByteSink& sink);
+
+}  // namespace lwt

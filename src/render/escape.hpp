@@ -1,0 +1,33 @@
+#pragma once
+// How texts from a log and names from the command line are written into the batch formats.
+//
+// Log bytes are code page 437 text. The machine formats (JSON, CSV) decode them as code page 437
+// characters: 0x20 to 0x7E as themselves, 0x80 to 0xFF as their glyphs (0x9B is U+00A2), and the
+// control bytes 0x00 to 0x1F and 0x7F as the six characters \u00XX. Every byte can so be told
+// back from what is written, and none of them can drive a terminal that shows the output. The
+// backslash is written \\, so that an escape in the text cannot be mistaken for a control byte.
+//
+// Names (of logs and archive members, and the reasons of failures) are UTF-8 already; their
+// control characters (U+0000 to U+001F, U+007F to U+009F) are written \u00XX the same way. A
+// name that is not valid UTF-8 is taken as code page 437 bytes, the way old archives hold names.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lwt {
+
+// JSON writes a quotation mark as \"; CSV leaves it to its own quoting, which doubles it.
+enum class QuoteMark { escaped, plain };
+
+void append_log_text(std::string& out, std::string_view cp437_bytes, QuoteMark quote);
+void append_name_text(std::string& out, std::string_view name, QuoteMark quote);
+
+// One code point of well-formed UTF-8 (no overlong form, no surrogate, none past U+10FFFF) at
+// text[at], moving at past it; absent for a malformed sequence, at unchanged.
+std::optional<char32_t> next_code_point(std::string_view text, std::size_t& at);
+bool is_valid_utf8(std::string_view text);
+void append_utf8(std::string& out, char32_t code_point);
+
+}  // namespace lwt

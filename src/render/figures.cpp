@@ -1,0 +1,97 @@
+#include "render/figures.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "render/report_lines.hpp"
+
+namespace lwt::figures {
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  const std::size_t end = text.find_last_not_of(' ');
+  return text.substr(begin, end - begin + 1);
+}
+
+std::string two_digits(int value) {
+  return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+}  // namespace
+
+std::array<Counter, counter_count> counters(const Tally& tally) {
+  const CallerStatistics& s = tally.statistics;
+  const std::int64_t user_calls = s.calls_1200_baud + s.calls_300_baud;
+  return {{
+      {"files_downloaded", s.files_downloaded},
+      {"downloads_xmodem", s.downloads_xmodem},
+      {"downloads_ascii", s.downloads_ascii},
+      {"download_aborts", s.download_aborts},
+      {"files_uploaded", s.files_uploaded},
+      {"uploads_xmodem", s.uploads_xmodem},
+      {"uploads_ascii", s.uploads_ascii},
+      {"upload_aborts", s.upload_aborts},
+      {"calls_switched_450", s.calls_switched_450},
+      {"security_limit_changes", s.security_limit_changes},
+      {"operator_pages", s.operator_pages},
+      {"security_violations", s.security_violations},
+      {"users_locked_out", s.users_locked_out},
+      {"exits_to_dos", s.exits_to_dos},
+      {"locked_out_attempts", s.locked_out_attempts},
+      {"password_failures", s.password_failures},
+      {"password_changes", s.password_changes},
+      {"sysop_sessions", s.sysop_sessions},
+      {"logons_denied", s.logons_denied},
+      {"calls_1200_baud", s.calls_1200_baud},
+      {"calls_300_baud", s.calls_300_baud},
+      {"calls_8_data_bits", s.calls_8_data_bits},
+      {"calls_7_data_bits", s.calls_7_data_bits},
+      {"distinct_files", tally.downloads.distinct_files},
+      {"user_calls", user_calls},
+      {"all_calls", user_calls + s.sysop_sessions},
+  }};
+}
+
+bool has_logon(const CallerStatistics& statistics) {
+  return !(statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ');
+}
+
+std::string iso_date(const CivilDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+std::optional<std::string> iso_minute(std::string_view date, std::string_view time) {
+  const std::optional<CivilDate> day = calendar_date(date);
+  const std::optional<int> minute = calendar_minute(time);
+  if (!day || !minute) return std::nullopt;
+  return iso_date(*day) + "T" + two_digits(*minute / 60) + ":" + two_digits(*minute % 60);
+}
+
+std::string session_seconds_text(const CallerStatistics& statistics) {
+  const std::int64_t tenths = statistics.session_tenths;
+  const std::uint64_t magnitude =
+      tenths < 0 ? 0 - static_cast<std::uint64_t>(tenths) : static_cast<std::uint64_t>(tenths);
+  std::string text = tenths < 0 ? "-" : "";
+  text += std::to_string(magnitude / 10);
+  if (magnitude % 10 != 0) text += "." + std::to_string(magnitude % 10);
+  return text;
+}
+
+TotalsFigures totals_figures(const ReportTotals& totals) {
+  TotalsFigures figures;
+  // Whole numbers held in single precision: exact as 64-bit integers.
+  figures.utilisation_minutes = std::llround(totals.utilisation_minutes);
+  figures.elapsed_minutes = std::llround(totals.elapsed_minutes);
+  figures.utilisation_text = trimmed(report_lines::first_six(totals.utilisation_text));
+  figures.elapsed_text = trimmed(report_lines::first_six(totals.elapsed_text));
+  const std::string percentage = report_lines::percentage_text(totals);
+  const std::size_t field = report_lines::percentage_template.find('#');
+  figures.utilisation_percent = trimmed(std::string_view(percentage).substr(field));
+  return figures;
+}
+
+}  // namespace lwt::figures

@@ -1,0 +1,263 @@
+#include "render/json.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/escape.hpp"
+#include "render/figures.hpp"
+#include "render/notes.hpp"
+
+namespace lwt {
+namespace {
+
+// A JSON document written as it goes, into a buffer handed to the sink in pieces, so that the
+// report of a thousand logs never stands whole in memory. Containers are laid out one element a
+// line, indented by two blanks a level, or, when asked, on one line (a download, a logon).
+class JsonWriter {
+ public:
+  explicit JsonWriter(ByteSink& sink) : sink_(sink) { buffer_.reserve(flush_size + 4096); }
+
+  void begin_object(bool on_one_line = false) { open('{', on_one_line); }
+  void end_object() { close('}'); }
+  void begin_array(bool on_one_line = false) { open('[', on_one_line); }
+  void end_array() { close(']'); }
+
+  // Keys are the format's own, plain ASCII.
+  void key(std::string_view name) {
+    before_element();
+    buffer_.push_back('"');
+    buffer_.append(name);
+    buffer_.append("\": ");
+    after_key_ = true;
+  }
+
+  void null() {
+    before_value();
+    buffer_.append("null");
+  }
+  void number(std::int64_t value) {
+    before_value();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    buffer_.append(digits, end);
+  }
+  // A number already in JSON's form.
+  void number_text(std::string_view text) {
+    before_value();
+    buffer_.append(text);
+  }
+  void log_text(std::string_view cp437_bytes) {
+    before_value();
+    buffer_.push_back('"');
+    append_log_text(buffer_, cp437_bytes, QuoteMark::escaped);
+    buffer_.push_back('"');
+  }
+  void name_text(std::string_view name) {
+    before_value();
+    buffer_.push_back('"');
+    append_name_text(buffer_, name, QuoteMark::escaped);
+    buffer_.push_back('"');
+  }
+  void optional_text(const std::optional<std::string>& ascii) {
+    if (ascii) {
+      log_text(*ascii);
+    } else {
+      null();
+    }
+  }
+
+  // The document's line end, and everything held handed to the sink.
+  void finish() {
+    buffer_.push_back('\n');
+    sink_.write(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t flush_size = 64 * 1024;
+
+  struct Level {
+    bool on_one_line;
+    bool empty;
+  };
+
+  void open(char bracket, bool on_one_line) {
+    before_value();
+    buffer_.push_back(bracket);
+    const bool inside_one_line = !levels_.empty() && levels_.back().on_one_line;
+    levels_.push_back({on_one_line || inside_one_line, true});
+  }
+
+  void close(char bracket) {
+    const Level level = levels_.back();
+    levels_.pop_back();
+    if (!level.empty && !level.on_one_line) new_line();
+    buffer_.push_back(bracket);
+    if (buffer_.size() >= flush_size) {
+      sink_.write(buffer_);
+      buffer_.clear();
+    }
+  }
+
+  // A value stands after its key, or is an element of an array.
+  void before_value() {
+    if (after_key_) {
+      after_key_ = false;
+      return;
+    }
+    before_element();
+  }
+
+  void before_element() {
+    if (levels_.empty()) return;
+    Level& level = levels_.back();
+    if (!level.empty) buffer_.push_back(',');
+    if (level.on_one_line) {
+      if (!level.empty) buffer_.push_back(' ');
+    } else {
+      new_line();
+    }
+    level.empty = false;
+  }
+
+  void new_line() {
+    buffer_.push_back('\n');
+    buffer_.append(2 * levels_.size(), ' ');
+  }
+
+  ByteSink& sink_;
+  std::string buffer_;
+  std::vector<Level> levels_;
+  bool after_key_ = false;
+};
+
+void write_logon(JsonWriter& json, std::string_view key, const CallerStatistics& statistics,
+                 const std::string& date, const std::string& time) {
+  json.key(key);
+  if (!figures::has_logon(statistics)) {
+    json.null();
+    return;
+  }
+  json.begin_object(true);
+  json.key("date");
+  json.log_text(date);
+  json.key("time");
+  json.log_text(time);
+  json.key("iso");
+  json.optional_text(figures::iso_minute(date, time));
+  json.end_object();
+}
+
+void write_totals(JsonWriter& json, const std::optional<ReportTotals>& totals) {
+  const std::string_view keys[] = {"utilisation_minutes", "elapsed_minutes", "utilisation_text",
+                                   "elapsed_text", "utilisation_percent"};
+  if (!totals) {
+    for (const std::string_view key : keys) {
+      json.key(key);
+      json.null();
+    }
+    return;
+  }
+  const figures::TotalsFigures f = figures::totals_figures(*totals);
+  json.key(keys[0]);
+  json.number(f.utilisation_minutes);
+  json.key(keys[1]);
+  json.number(f.elapsed_minutes);
+  json.key(keys[2]);
+  json.log_text(f.utilisation_text);
+  json.key(keys[3]);
+  json.log_text(f.elapsed_text);
+  json.key(keys[4]);
+  json.log_text(f.utilisation_percent);
+}
+
+void write_downloads(JsonWriter& json, const DownloadTable& table) {
+  json.key("downloads");
+  json.begin_array();
+  for (int slot = 1; slot <= table.distinct_files; ++slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    json.begin_object(true);
+    json.key("name");
+    json.log_text(table.download_names[at]);
+    json.key("count");
+    json.number(table.download_counts[at]);
+    json.end_object();
+  }
+  json.end_array();
+}
+
+void write_log_report(JsonWriter& json, const LogReport& report, std::string_view name) {
+  if (report.failed()) {
+    json.begin_object(true);
+    json.key("name");
+    json.name_text(name);
+    json.key("error");
+    json.name_text(report.failure);
+    json.end_object();
+    return;
+  }
+  const Tally& tally = report.tally;
+  const CallerStatistics& s = tally.statistics;
+  json.begin_object();
+  json.key("name");
+  json.name_text(name);
+  json.key("records");
+  json.number(tally.records);
+  json.key("tail_bytes");
+  json.number(static_cast<std::int64_t>(tally.tail_bytes));
+  write_logon(json, "first_logon", s, s.first_logon_date, s.first_logon_time);
+  write_logon(json, "last_logon", s, s.last_logon_date, s.last_logon_time);
+  json.key("counters");
+  json.begin_object();
+  for (const figures::Counter& counter : figures::counters(tally)) {
+    json.key(counter.key);
+    json.number(counter.value);
+  }
+  json.end_object();
+  json.key("session_seconds");
+  json.number_text(figures::session_seconds_text(s));
+  write_totals(json, report.totals);
+  write_downloads(json, tally.downloads);
+  json.key("notes");
+  json.begin_array();
+  for (const std::string& note : report_notes(report)) json.log_text(note);
+  json.end_array();
+  json.end_object();
+}
+
+void write_date(JsonWriter& json, std::string_view key, const std::optional<CivilDate>& date) {
+  json.key(key);
+  json.optional_text(date ? std::optional(figures::iso_date(*date)) : std::nullopt);
+}
+
+}  // namespace
+
+void write_json(const BatchReport& report, ByteSink& sink) {
+  JsonWriter json(sink);
+  json.begin_object();
+  json.key("format");
+  json.log_text("logwatchtally-report");
+  json.key("version");
+  json.number(1);
+  write_date(json, "since", report.since);
+  write_date(json, "until", report.until);
+  json.key("logs");
+  json.begin_array();
+  for (const LogReport& log : report.logs) {
+    if (report.combined_only && !log.failed()) continue;
+    write_log_report(json, log, log.name);
+  }
+  json.end_array();
+  if (report.combined) {
+    json.key("combined");
+    write_log_report(json, *report.combined, figures::combined_name);
+  }
+  json.end_object();
+  json.finish();
+}
+
+}  // namespace lwt

@@ -1,0 +1,17 @@
+#pragma once
+// The JSON report: one document of format "logwatchtally-report", version 1, its keys fixed and
+// described in doc/report.schema.json. Within version 1 keys may be added, never removed or
+// changed in meaning. UTF-8, LF line ends, keys always in the same order; log bytes decoded as
+// code page 437 with control bytes as \u00XX (render/escape.hpp).
+
+#include "render/byte_sink.hpp"
+#include "render/report.hpp"
+
+namespace lwt {
+
+// {"format", "version", "since", "until", "logs": [REPORT or {"name", "error"}], "combined"}:
+// "combined" only when the report has one; with combined_only, "logs" holds only the logs that
+// could not be read (they are not in the combined figures).
+void write_json(const BatchReport& report, ByteSink& sink);
+
+}  // namespace lwt

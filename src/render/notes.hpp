@@ -1,0 +1,27 @@
+#pragma once
+// The notes of a log's report: what the reader of the figures should know about the data, in
+// plain words with figures, and the message of the interactive program where the totals could
+// not be computed. The JSON and text formats show the same notes.
+
+#include <string>
+#include <vector>
+
+#include "render/report.hpp"
+
+namespace lwt {
+
+// In this order, each only where it applies:
+//   "N bytes of an incomplete last record ignored"
+//   "N activity lines without a keyword, counted under no figure"
+//   "Record 1 is the second half of a logon line whose first half is not in the log; not counted"
+//   "N sessions outside the dates left out"
+//   "N activity lines before the first logon line left out"
+//   "N logon lines without a readable date left out"
+//   "N different files downloaded: more than the 500 the interactive report can list"
+//   "Totals not computed; the interactive program ends with this message:", then the message's
+//   lines as it prints them.
+// Singular forms for a count of 1 ("1 byte ..."). Code page 437 text: the message may hold bytes
+// of the log (its REC= line), so each format decodes the notes as it decodes log text.
+std::vector<std::string> report_notes(const LogReport& report);
+
+}  // namespace lwt

@@ -1,0 +1,246 @@
+#include "render/text.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/cp437.hpp"
+#include "base/number_format.hpp"
+#include "render/escape.hpp"
+#include "render/figures.hpp"
+#include "render/hardcopy.hpp"
+#include "render/header_line.hpp"
+#include "render/notes.hpp"
+#include "render/report_lines.hpp"
+
+namespace lwt {
+namespace {
+
+// The columns a character takes in a terminal: none for combining marks and zero-width
+// characters, two for the wide characters of East Asian scripts, one for the rest (every glyph
+// of code page 437 among them).
+int column_width(char32_t cp) {
+  struct Range {
+    char32_t first;
+    char32_t last;
+  };
+  static constexpr Range zero_width[] = {
+      {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A},
+      {0x064B, 0x065F}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x1AB0, 0x1AFF},
+      {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064},
+      {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
+  };
+  static constexpr Range wide[] = {
+      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+      {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+      {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+  };
+  if (cp < 0x0300) return 1;  // Latin, and most glyphs of code page 437
+  for (const Range& r : zero_width) {
+    if (cp >= r.first && cp <= r.last) return 0;
+  }
+  for (const Range& r : wide) {
+    if (cp >= r.first && cp <= r.last) return 2;
+  }
+  return 1;
+}
+
+// A name as it may be shown: control characters below U+0020 and U+007F as the glyphs of their
+// bytes, U+0080 to U+009F (which have none) as U+FFFD; a name that is not UTF-8 as code page 437.
+std::string readable_name(std::string_view name) {
+  if (!is_valid_utf8(name)) return cp437_to_utf8(name);
+  std::string text;
+  std::size_t at = 0;
+  while (at < name.size()) {
+    const std::size_t begin = at;
+    const char32_t cp = *next_code_point(name, at);
+    if (cp < 0x20 || cp == 0x7F) {
+      append_utf8(text, cp437_code_point(static_cast<std::uint8_t>(cp)));
+    } else if (cp >= 0x80 && cp <= 0x9F) {
+      append_utf8(text, 0xFFFD);
+    } else {
+      text.append(name.substr(begin, at - begin));
+    }
+  }
+  return text;
+}
+
+// Lines of UTF-8 text, broken at 80 columns, each ended with LF; never a control byte in them.
+class TextLines {
+ public:
+  explicit TextLines(ByteSink& sink) : sink_(sink) {}
+
+  void text(std::string_view utf8) {
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+      const std::size_t begin = at;
+      const auto byte = static_cast<unsigned char>(utf8[at]);
+      if (byte < 0x80) {  // most of a report is ASCII
+        if (columns_ == text_report_columns) line_end();
+        // The texts come here as glyphs already; a control byte that did not stays a glyph.
+        if (byte < 0x20 || byte == 0x7F) {
+          append_utf8(buffer_, cp437_code_point(byte));
+        } else {
+          buffer_.push_back(static_cast<char>(byte));
+        }
+        ++at;
+        ++columns_;
+        continue;
+      }
+      const std::optional<char32_t> cp = next_code_point(utf8, at);
+      const int width = cp ? column_width(*cp) : 1;
+      if (columns_ + width > text_report_columns) line_end();
+      if (cp) {
+        buffer_.append(utf8.substr(begin, at - begin));
+      } else {
+        // Text from this file's own decoders is UTF-8; should a byte not be, it shows as U+FFFD.
+        append_utf8(buffer_, 0xFFFD);
+        ++at;
+      }
+      columns_ += width;
+    }
+  }
+  void line_end() {
+    buffer_.push_back('\n');
+    columns_ = 0;
+    if (buffer_.size() >= flush_size) flush();
+  }
+  void line(std::string_view utf8) {
+    text(utf8);
+    line_end();
+  }
+  void flush() {
+    sink_.write(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t flush_size = 64 * 1024;
+
+  ByteSink& sink_;
+  std::string buffer_;
+  int columns_ = 0;
+};
+
+// The report's lines in code page 437, as their glyphs.
+class GlyphLines final : public LineSink {
+ public:
+  explicit GlyphLines(TextLines& lines) : lines_(lines) {}
+  void text(std::string_view bytes) override { lines_.text(cp437_to_utf8(bytes)); }
+  void line_end() override { lines_.line_end(); }
+
+ private:
+  TextLines& lines_;
+};
+
+constexpr std::string_view not_computed = "(not computed)";
+
+// The 36 lines of the report text where the totals could not be computed: the same lines, the
+// three figures of the totals shown as not computed.
+void write_report_without_totals(const Tally& tally, LineSink& sink) {
+  write_header_line(tally.statistics, sink);
+  sink.line(" ");
+  sink.line(report_lines::communications_heading);
+  for (const auto& line : report_lines::communications(tally)) {
+    sink.line(report_lines::figure_text(line));
+  }
+  sink.line(" ");
+  sink.line(report_lines::file_section_heading);
+  for (const auto& line : report_lines::file_section(tally)) {
+    sink.line(report_lines::figure_text(line));
+  }
+  sink.line("  ");
+  sink.line(report_lines::system_control_heading);
+  for (const auto& line : report_lines::system_control(tally)) {
+    sink.line(report_lines::figure_text(line));
+  }
+  sink.text(report_lines::utilisation_label);
+  sink.line(not_computed);
+  sink.text(report_lines::elapsed_label);
+  sink.line(not_computed);
+  // "Percentage of utilization" and its blanks, as wide as the two labels above.
+  std::string percentage_label(
+      report_lines::percentage_template.substr(0, report_lines::percentage_template.find('#')));
+  percentage_label.resize(report_lines::utilisation_label.size(), ' ');
+  sink.text(percentage_label);
+  sink.line(not_computed);
+}
+
+void write_downloads(const DownloadTable& table, TextLines& lines) {
+  lines.line("DOWNLOAD FILE STATISTICS");
+  lines.line_end();
+  if (table.distinct_files == 0) {
+    lines.line("No files downloaded");
+    return;
+  }
+  constexpr std::size_t name_width = 12;
+  for (int slot = 1; slot <= table.distinct_files; ++slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    const std::string& name = table.download_names[at];
+    lines.text(cp437_to_utf8(name));
+    if (name.size() < name_width) lines.text(std::string(name_width - name.size(), ' '));
+    lines.line(apply_template("     ###,###", table.download_counts[at]));
+  }
+}
+
+void write_log(const LogReport& report, std::string_view name, TextLines& lines) {
+  if (report.failed()) {
+    lines.text(readable_name(name));
+    lines.text(": could not be read: ");
+    lines.line(readable_name(report.failure));
+    return;
+  }
+  lines.line(readable_name(name));
+  GlyphLines glyphs(lines);
+  if (report.totals) {
+    Trace trace;
+    write_report_text(report.tally, *report.totals, glyphs, trace);
+  } else {
+    write_report_without_totals(report.tally, glyphs);
+  }
+  lines.line_end();
+  write_downloads(report.tally.downloads, lines);
+  const std::vector<std::string> notes = report_notes(report);
+  if (notes.empty()) return;
+  lines.line_end();
+  lines.line("Notes:");
+  for (const std::string& note : notes) {
+    lines.text("  ");
+    lines.line(cp437_to_utf8(note));
+  }
+}
+
+void write_dates(const BatchReport& report, TextLines& lines) {
+  if (!report.since && !report.until) return;
+  lines.text("Sessions logged on");
+  if (report.since) lines.text(" from " + figures::iso_date(*report.since));
+  if (report.until) lines.text(" to " + figures::iso_date(*report.until));
+  lines.line(" only");
+  lines.line_end();
+}
+
+}  // namespace
+
+void write_text(const BatchReport& report, ByteSink& sink) {
+  TextLines lines(sink);
+  write_dates(report, lines);
+  bool first = true;
+  const auto next_log = [&] {
+    if (!first) lines.line_end();
+    first = false;
+  };
+  for (const LogReport& log : report.logs) {
+    if (report.combined_only && !log.failed()) continue;
+    next_log();
+    write_log(log, log.name, lines);
+  }
+  if (report.combined) {
+    next_log();
+    write_log(*report.combined, figures::combined_name, lines);
+  }
+  lines.flush();
+}
+
+}  // namespace lwt

@@ -1,0 +1,20 @@
+#pragma once
+// The text report, for reading in a terminal or a pager: UTF-8 with LF line ends, no colour, at
+// most 80 columns (a longer line goes on in the next), and never a control byte from a log: log
+// bytes are shown as their code page 437 glyphs, as the screen shows them (ESC as ←), and the
+// control characters of names likewise.
+//
+// Per log: its name, the report text (the hardcopy's 36 lines), the download list whole (no
+// paper pages), the notes. A log that could not be read is one line with the reason. Logs follow
+// one another with a blank line between; the combined report comes last.
+
+#include "render/byte_sink.hpp"
+#include "render/report.hpp"
+
+namespace lwt {
+
+inline constexpr int text_report_columns = 80;
+
+void write_text(const BatchReport& report, ByteSink& sink);
+
+}  // namespace lwt

@@ -1,0 +1,211 @@
+// The CSV report read back by Python's csv module (RFC 4180, strict): its rows are those of the
+// JSON report of the same logs, column by column, with texts quoted where they need it, CR LF
+// after every row and no control byte.
+
+#include "render/csv.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "render/json.hpp"
+#include "tests/render/render_fixture.hpp"
+#include "tools/callers_generator.hpp"
+
+namespace lwt {
+namespace {
+
+using test::Json;
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows rows_of(const std::string& csv) {
+  const test::PythonResult read = test::check_output("csv", csv);
+  EXPECT_EQ(read.status, 0) << read.output;
+  if (read.status != 0) return {};
+  return Json::parse(read.output).get<Rows>();
+}
+
+// What a JSON value is in a CSV field: a number or a text as it stands, null as nothing.
+std::string field_of(const Json& value) {
+  if (value.is_null()) return "";
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+// The text of a JSON string as the format writes it: the backslash as \\, the control
+// characters (U+0000 to U+001F, U+007F to U+009F) as \u00xx, the quotation mark as itself.
+std::string csv_text(const Json& string) {
+  const std::string decoded = string.get<std::string>();
+  std::string text;
+  for (std::size_t at = 0; at < decoded.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(decoded[at]);
+    unsigned control = 0x100;
+    if (byte < 0x20 || byte == 0x7F) control = byte;
+    if (byte == 0xC2 && at + 1 < decoded.size() &&
+        static_cast<unsigned char>(decoded[at + 1]) <= 0x9F) {
+      control = static_cast<unsigned char>(decoded[++at]);
+    }
+    if (control < 0x100) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", control);
+      text += escape;
+    } else if (byte == '\\') {
+      text += "\\\\";
+    } else {
+      text.push_back(static_cast<char>(byte));
+    }
+  }
+  return text;
+}
+
+// A field read back as the JSON string it stands for.
+std::string decoded_field(const std::string& field) {
+  std::string literal = "\"";
+  for (const char c : field) {
+    if (c == '"') literal.push_back('\\');
+    literal.push_back(c);
+  }
+  return Json::parse(literal + "\"").get<std::string>();
+}
+
+// Every row ends with CR LF, and no other byte below 0x20 (nor 0x7F) stands in the output.
+void expect_plain_rows(const std::string& csv) {
+  ASSERT_GE(csv.size(), 2u);
+  EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+  for (std::size_t at = 0; at < csv.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(csv[at]);
+    if (byte == '\r') {
+      EXPECT_EQ(csv[at + 1], '\n') << at;
+    } else if (byte == '\n') {
+      EXPECT_EQ(csv[at - 1], '\r') << at;
+    } else {
+      EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "byte " << int{byte} << " at " << at;
+    }
+  }
+  EXPECT_NE(csv.substr(0, 3), "\xef\xbb\xbf");
+}
+
+BatchReport several_logs() {
+  tools::GeneratorOptions options;
+  options.seed = 21;
+  options.records = 4000;
+  options.distinct_files = 80;
+  options.random_bytes = true;
+  BatchReport report;
+  report.logs.push_back(test::report_of("archive.zip!CALLERS, \"the old one\"",
+                                        tools::generate_callers(options).bytes));
+  report.logs.push_back(test::failed_log("missing", "No such file or directory"));
+  options.seed = 22;
+  options.random_bytes = false;
+  report.logs.push_back(
+      test::report_of("a\\b\x1b[0m\tc,d", tools::generate_callers(options).bytes));
+  const std::string month_14 =
+      test::call("01-01-86", "10:00 AM") +
+      test::logon("B on at 14-02-86, 11:00 AM from SOMEWHERE ELSE, TX, 1200 BAUD, N,8,1");
+  report.logs.push_back(test::report_of("MONTH14", month_14));
+  report.combined = test::combined_of(report.logs);
+  return report;
+}
+
+TEST(CsvReport, SummaryRowsAreTheJsonReportsFigures) {
+  const BatchReport report = several_logs();
+  const std::string csv =
+      test::rendered([&](ByteSink& sink) { write_csv(report, CsvRows::summary, sink); });
+  expect_plain_rows(csv);
+  Json json = Json::parse(test::rendered([&](ByteSink& sink) { write_json(report, sink); }));
+
+  const Rows rows = rows_of(csv);
+  // The header, the three logs read and the combined report; the failed log is left out.
+  ASSERT_EQ(rows.size(), 5u);
+  std::vector<std::string> header = {"name", "records", "tail_bytes", "first_logon", "last_logon"};
+  for (const auto& [key, value] : json["logs"][0]["counters"].items()) header.push_back(key);
+  for (const char* key : {"session_seconds", "utilisation_minutes", "elapsed_minutes"}) {
+    header.push_back(key);
+  }
+  EXPECT_EQ(rows[0], header);
+
+  std::vector<Json> reports = {json["logs"][0], json["logs"][2], json["logs"][3], json["combined"]};
+  for (std::size_t r = 0; r < reports.size(); ++r) {
+    Json& expected = reports[r];
+    const std::vector<std::string>& row = rows[r + 1];
+    ASSERT_EQ(row.size(), header.size()) << r;
+    for (std::size_t column = 0; column < header.size(); ++column) {
+      const std::string& key = header[column];
+      Json value;
+      if (key == "first_logon" || key == "last_logon") {
+        value = expected[key].is_null() ? Json() : expected[key]["iso"];
+      } else if (expected["counters"].contains(key)) {
+        value = expected["counters"][key];
+      } else {
+        value = expected[key];
+      }
+      // Texts are the JSON strings' texts: the control bytes as the six characters \u00XX.
+      const std::string text = value.is_string() ? csv_text(value) : field_of(value);
+      EXPECT_EQ(row[column], text) << "row " << r + 1 << ", " << key;
+    }
+  }
+  // Hand-checked: the quoted name, the escaped one and the null figures of month 14.
+  EXPECT_EQ(rows[1][0], "archive.zip!CALLERS, \"the old one\"");
+  EXPECT_NE(csv.find("\"archive.zip!CALLERS, \"\"the old one\"\"\","), std::string::npos);
+  EXPECT_EQ(rows[2][0], "a\\\\b\\u001b[0m\\u0009c,d");
+  EXPECT_EQ(rows[3][4], "");
+  EXPECT_EQ(rows[3].back(), "");
+  EXPECT_EQ(rows[3][rows[3].size() - 2], "");
+  EXPECT_EQ(rows[4][0], "*combined*");
+}
+
+TEST(CsvReport, DownloadRowsFollowTheReportsOrder) {
+  BatchReport report = several_logs();
+  const std::string csv =
+      test::rendered([&](ByteSink& sink) { write_csv(report, CsvRows::downloads, sink); });
+  expect_plain_rows(csv);
+  const Rows rows = rows_of(csv);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"log", "name", "count"}));
+
+  Json json = Json::parse(test::rendered([&](ByteSink& sink) { write_json(report, sink); }));
+  Rows expected;
+  for (Json log : {json["logs"][0], json["logs"][2], json["logs"][3], json["combined"]}) {
+    for (const Json& entry : log["downloads"]) {
+      expected.push_back({csv_text(log["name"]), csv_text(entry["name"]), entry["count"].dump()});
+    }
+  }
+  // The names read back from the CSV are the bytes of the log.
+  std::size_t row = 1;
+  for (const LogReport* log :
+       {&report.logs[0], &report.logs[2], &report.logs[3], &*report.combined}) {
+    const DownloadTable& table = log->tally.downloads;
+    for (int slot = 1; slot <= table.distinct_files && row < rows.size(); ++slot, ++row) {
+      EXPECT_EQ(test::cp437_bytes_of(decoded_field(rows[row][1])), table.download_names[slot])
+          << row;
+    }
+  }
+  ASSERT_EQ(rows.size(), expected.size() + 1);
+  for (std::size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(rows[r + 1], expected[r]) << r;
+
+  // Only the combined report: its rows alone.
+  report.combined_only = true;
+  const Rows only =
+      rows_of(test::rendered([&](ByteSink& sink) { write_csv(report, CsvRows::downloads, sink); }));
+  ASSERT_EQ(only.size(),
+            static_cast<std::size_t>(report.combined->tally.downloads.distinct_files) + 1);
+  for (std::size_t r = 1; r < only.size(); ++r) EXPECT_EQ(only[r][0], "*combined*");
+}
+
+// No log read at all: the header row alone.
+TEST(CsvReport, NoLogReadGivesTheHeaderAlone) {
+  BatchReport report;
+  report.logs.push_back(test::failed_log("missing", "No such file or directory"));
+  for (const CsvRows table : {CsvRows::summary, CsvRows::downloads}) {
+    const std::string csv = test::rendered([&](ByteSink& sink) { write_csv(report, table, sink); });
+    EXPECT_EQ(rows_of(csv).size(), 1u);
+    EXPECT_EQ(csv.find("missing"), std::string::npos);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1);
+  }
+}
+
+}  // namespace
+}  // namespace lwt
