@@ -1,6 +1,10 @@
-// LOGWATCHTALLY: statistics of an RBBS-PC CALLERS log, in a terminal.
+// LOGWATCHTALLY: statistics of an RBBS-PC CALLERS log, in a terminal or as batch reports.
+// main picks the front end from the arguments: none, the interactive program; one log with the
+// terminal on both sides, the interactive report on that log; otherwise a batch run.
 
+#include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,33 +14,17 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/cp437.hpp"
+#include "batch/batch.hpp"
+#include "batch/inputs.hpp"
+#include "batch/options.hpp"
 #include "interactive/program.hpp"
 #include "io/signal_watch.hpp"
 #include "terminal/curses_terminal.hpp"
 
 namespace {
-
-constexpr std::string_view usage_line = "Usage: logwatchtally [--help] [--version]\n";
-
-void print_help() {
-  std::fputs(
-      "Usage: logwatchtally [OPTION]\n"
-      "Show the statistics of an RBBS-PC bulletin board's CALLERS log.\n"
-      "\n"
-      "Run it in the folder that holds CONFIG.LWT; when there is none, it asks for the screen\n"
-      "mode, the CALLERS file and the hardcopy destination, and writes one. The CALLERS file\n"
-      "is only read. Keys: F1 or ';' switches the statistics pages, Home, End, PgUp and PgDn\n"
-      "page the download summary, Esc ends (and offers the hardcopy).\n"
-      "\n"
-      "      --help     display this help and exit\n"
-      "      --version  output version information and exit\n"
-      "\n"
-      "Exit status: 0 after a normal end, 1 after an error end, 2 for a wrong argument.\n"
-      "NO_COLOR set in the environment gives the monochrome screen.\n",
-      stdout);
-}
 
 // Error lines hold bytes of the log, and messages the value of TERM: shown as their glyphs,
 // never raw.
@@ -53,40 +41,13 @@ bool utf8_locale() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-// The status of --help and --version: what they wrote must have reached standard output.
-int standard_output_status() {
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-  const int failure = errno;
-  std::fprintf(stderr, "logwatchtally: cannot write to standard output: %s\n",
-               std::strerror(failure));
-  return 1;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--help") {
-      print_help();
-      return standard_output_status();
-    }
-    if (argc == 2 && argument == "--version") {
-      std::fputs("logwatchtally " LWT_VERSION "\n", stdout);
-      return standard_output_status();
-    }
-    std::fputs(usage_line.data(), stderr);
-    return 2;
-  }
+int run_interactive(const lwt::LogOnCommandLine* log) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("logwatchtally: standard input and output must be a terminal\n", stderr);
     return 1;
   }
   // A printer spooler that goes away must show as a failed write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
-  // A write past the file size limit (ulimit -f) fails as on a full disk and takes the error
-  // path, instead of ending the program with the terminal raw and a temporary file left.
-  std::signal(SIGXFSZ, SIG_IGN);
 
   lwt::ProgramResult result;
   int signal_number = 0;
@@ -95,7 +56,7 @@ int main(int argc, char** argv) {
     // given back.
     lwt::SignalWatch signals;
     lwt::CursesTerminal terminal(signals);
-    result = lwt::run_program(terminal, &signals);
+    result = lwt::run_program(terminal, &signals, log);
   } catch (const lwt::EndingSignal& ending) {
     signal_number = ending.signal_number();
   } catch (const std::exception& failure) {
@@ -111,4 +72,62 @@ int main(int argc, char** argv) {
   }
   if (signal_number != 0) return 128 + signal_number;
   return result.exit_status;
+}
+
+// A batch run ends with 128 + n after an ending signal, its output file never left half written.
+int run_batch(const lwt::BatchOptions& options) {
+  try {
+    lwt::SignalWatch signals;
+    return lwt::run_batch(options, signals);
+  } catch (const lwt::EndingSignal& ending) {
+    return 128 + ending.signal_number();
+  }
+}
+
+// The log of the interactive report must open before the screen is touched.
+bool log_opens(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+      error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+      error = EINVAL;
+    }
+    ::close(fd);
+  }
+  if (error == 0) return true;
+  const std::string reason = error == EINVAL ? "not a regular file" : std::strerror(error);
+  const std::string message =
+      "logwatchtally: " + lwt::escape_controls(lwt::decode_name(name)) + ": " + reason + "\n";
+  std::fputs(message.c_str(), stderr);
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A write past the file size limit (ulimit -f) fails as on a full disk and takes the error
+  // path, instead of ending the program with the terminal raw and a temporary file left.
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (argc <= 1) return run_interactive(nullptr);
+
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  lwt::CommandLine command_line = lwt::parse_command_line(arguments, lwt::usable_cores());
+  if (auto status = lwt::answer_without_report(command_line, stdout, stderr)) return *status;
+  const lwt::StreamFacts facts = lwt::observe_stream_facts(command_line.options);
+  command_line = lwt::settle_front_end(std::move(command_line), facts);
+  if (auto status = lwt::answer_without_report(command_line, stdout, stderr)) return *status;
+
+  const lwt::BatchOptions& options = command_line.options;
+  if (command_line.command == lwt::Command::interactive_report) {
+    lwt::LogOnCommandLine log;
+    log.callers_file_name = options.logs.front();
+    log.hardcopy_spec = options.hardcopy_destination;
+    log.monochrome = options.mono;
+    if (!log_opens(log.callers_file_name)) return 1;
+    return run_interactive(&log);
+  }
+  return run_batch(options);
 }

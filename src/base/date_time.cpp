@@ -1,8 +1,9 @@
 #include "base/date_time.hpp"
 
 #include <array>
-#include <optional>
+#include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "base/error.hpp"
 #include "base/number_format.hpp"
@@ -85,6 +86,19 @@ std::optional<int> calendar_minute(std::string_view time) {
   const float minute_part = field_value(time, 4);
   if (minute < 0 || minute >= 24 * 60 || minute_part < 0 || minute_part > 59) return std::nullopt;
   return static_cast<int>(minute);
+}
+
+std::int64_t days_since_epoch(const CivilDate& date) {
+  const std::chrono::year_month_day day{std::chrono::year{date.year},
+                                        std::chrono::month{static_cast<unsigned>(date.month)},
+                                        std::chrono::day{static_cast<unsigned>(date.day)}};
+  return std::chrono::sys_days{day}.time_since_epoch().count();
+}
+
+CivilDate civil_of_days(std::int64_t days) {
+  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days}}};
+  return CivilDate{static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                   static_cast<int>(unsigned(date.day()))};
 }
 
 ElapsedTime compute_elapsed(std::string_view first_logon_date, std::string_view last_logon_date,

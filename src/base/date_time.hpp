@@ -3,6 +3,7 @@
 // hours:minutes:seconds text of a duration. Whole numbers held in single precision.
 
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ std::optional<CivilDate> calendar_date(std::string_view date);
 // The minute of the day of a logged time by the hour-12 rules; absent past 23:59 (a "13:00 PM")
 // or for minutes past 59.
 std::optional<int> calendar_minute(std::string_view time);
+
+// Days since 1970-01-01 of a calendar day, and back.
+std::int64_t days_since_epoch(const CivilDate& date);
+CivilDate civil_of_days(std::int64_t days);
 
 // "  2:03:04": hours at least three characters wide, minutes and seconds two digits.
 std::string duration_text(float hours, float minutes, float seconds);

@@ -565,7 +565,8 @@ std::optional<int> answer_without_report(const CommandLine& command_line, std::F
       const std::string text = command_line.command == Command::help ? help_text() : version_text();
       if (write_fully(text, out)) return 0;
       const int error = errno;
-      std::fprintf(err, "logwatchtally: write error: %s\n", std::strerror(error));
+      std::fprintf(err, "logwatchtally: cannot write to standard output: %s\n",
+                   std::strerror(error));
       return 1;
     }
     case Command::usage_error: {

@@ -33,6 +33,12 @@ void ProgressLine::add_bytes(std::uint64_t bytes) {
   show_if_due();
 }
 
+void ProgressLine::add_total(std::size_t logs) {
+  const std::lock_guard lock(mutex_);
+  figures_.logs_total += logs;
+  show_if_due();
+}
+
 void ProgressLine::log_done() {
   const std::lock_guard lock(mutex_);
   ++figures_.logs_done;

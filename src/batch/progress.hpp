@@ -38,7 +38,9 @@ class ProgressLine {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
-  // Both may be called from the jobs' threads.
+  // All three may be called from the jobs' threads. The total grows as the logs are found (an
+  // archive's members are known only as it is read).
+  void add_total(std::size_t logs);
   void add_bytes(std::uint64_t bytes);
   void log_done();
   // Clears the line; nothing is shown after it. The destructor does it too.

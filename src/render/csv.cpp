@@ -18,19 +18,6 @@ struct NamedLog {
   std::string_view name;
 };
 
-std::vector<NamedLog> reported_logs(const BatchReport& report) {
-  std::vector<NamedLog> logs;
-  if (!report.combined_only) {
-    for (const LogReport& log : report.logs) {
-      if (!log.failed()) logs.push_back({&log, log.name});
-    }
-  }
-  if (report.combined && !report.combined->failed()) {
-    logs.push_back({&*report.combined, figures::combined_name});
-  }
-  return logs;
-}
-
 class CsvWriter {
  public:
   explicit CsvWriter(ByteSink& sink) : sink_(sink) {}
@@ -92,7 +79,7 @@ std::optional<std::string> logon_iso(const CallerStatistics& s, const std::strin
   return figures::iso_minute(date, time);
 }
 
-void write_summary(const std::vector<NamedLog>& logs, CsvWriter& csv) {
+void write_summary_header(CsvWriter& csv) {
   for (const std::string_view column :
        {"name", "records", "tail_bytes", "first_logon", "last_logon"}) {
     csv.field(column);
@@ -103,7 +90,9 @@ void write_summary(const std::vector<NamedLog>& logs, CsvWriter& csv) {
     csv.field(column);
   }
   csv.end_row();
+}
 
+void write_summary(const std::vector<NamedLog>& logs, CsvWriter& csv) {
   for (const NamedLog& log : logs) {
     const Tally& tally = log.report->tally;
     const CallerStatistics& s = tally.statistics;
@@ -128,11 +117,14 @@ void write_summary(const std::vector<NamedLog>& logs, CsvWriter& csv) {
   }
 }
 
-void write_downloads(const std::vector<NamedLog>& logs, CsvWriter& csv) {
+void write_downloads_header(CsvWriter& csv) {
   csv.field("log");
   csv.field("name");
   csv.field("count");
   csv.end_row();
+}
+
+void write_downloads(const std::vector<NamedLog>& logs, CsvWriter& csv) {
   for (const NamedLog& log : logs) {
     const DownloadTable& table = log.report->tally.downloads;
     std::string name;
@@ -149,15 +141,48 @@ void write_downloads(const std::vector<NamedLog>& logs, CsvWriter& csv) {
 
 }  // namespace
 
-void write_csv(const BatchReport& report, CsvRows rows, ByteSink& sink) {
-  CsvWriter csv(sink);
-  const std::vector<NamedLog> logs = reported_logs(report);
-  if (rows == CsvRows::summary) {
-    write_summary(logs, csv);
-  } else {
-    write_downloads(logs, csv);
+struct CsvReport::State {
+  State(ByteSink& sink, CsvRows table) : csv(sink), rows(table) {}
+  CsvWriter csv;
+  CsvRows rows;
+
+  void write(const std::vector<NamedLog>& logs) {
+    if (rows == CsvRows::summary) {
+      write_summary(logs, csv);
+    } else {
+      write_downloads(logs, csv);
+    }
   }
-  csv.flush();
+};
+
+CsvReport::CsvReport(ByteSink& sink, CsvRows rows) : state_(std::make_unique<State>(sink, rows)) {
+  if (rows == CsvRows::summary) {
+    write_summary_header(state_->csv);
+  } else {
+    write_downloads_header(state_->csv);
+  }
+}
+
+CsvReport::~CsvReport() = default;
+
+void CsvReport::log(const LogReport& report) {
+  if (report.failed()) return;
+  state_->write({NamedLog{&report, report.name}});
+}
+
+void CsvReport::finish(const LogReport* combined) {
+  if (combined != nullptr && !combined->failed()) {
+    state_->write({NamedLog{combined, figures::combined_name}});
+  }
+  state_->csv.flush();
+}
+
+void write_csv(const BatchReport& report, CsvRows rows, ByteSink& sink) {
+  CsvReport csv(sink, rows);
+  for (const LogReport& log : report.logs) {
+    if (!report.combined_only) csv.log(log);
+  }
+  csv.finish(report.combined ? &*report.combined : nullptr);
 }
 
 }  // namespace lwt

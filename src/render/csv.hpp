@@ -6,6 +6,8 @@
 // \u00XX and the backslash as \\ (render/escape.hpp), a quotation mark as itself. Logs that could
 // not be read are left out.
 
+#include <memory>
+
 #include "render/byte_sink.hpp"
 #include "render/report.hpp"
 
@@ -21,5 +23,21 @@ enum class CsvRows {
 };
 
 void write_csv(const BatchReport& report, CsvRows rows, ByteSink& sink);
+
+// The same rows written as the reports come, one log after another.
+class CsvReport {
+ public:
+  CsvReport(ByteSink& sink, CsvRows rows);
+  ~CsvReport();
+  CsvReport(const CsvReport&) = delete;
+  CsvReport& operator=(const CsvReport&) = delete;
+
+  void log(const LogReport& report);
+  void finish(const LogReport* combined);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace lwt

@@ -236,28 +236,48 @@ void write_date(JsonWriter& json, std::string_view key, const std::optional<Civi
 
 }  // namespace
 
-void write_json(const BatchReport& report, ByteSink& sink) {
-  JsonWriter json(sink);
+struct JsonReport::State {
+  explicit State(ByteSink& sink) : json(sink) {}
+  JsonWriter json;
+};
+
+JsonReport::JsonReport(ByteSink& sink, const std::optional<CivilDate>& since,
+                       const std::optional<CivilDate>& until, bool combined_only)
+    : state_(std::make_unique<State>(sink)), combined_only_(combined_only) {
+  JsonWriter& json = state_->json;
   json.begin_object();
   json.key("format");
   json.log_text("logwatchtally-report");
   json.key("version");
   json.number(1);
-  write_date(json, "since", report.since);
-  write_date(json, "until", report.until);
+  write_date(json, "since", since);
+  write_date(json, "until", until);
   json.key("logs");
   json.begin_array();
-  for (const LogReport& log : report.logs) {
-    if (report.combined_only && !log.failed()) continue;
-    write_log_report(json, log, log.name);
-  }
+}
+
+JsonReport::~JsonReport() = default;
+
+void JsonReport::log(const LogReport& report) {
+  if (combined_only_ && !report.failed()) return;
+  write_log_report(state_->json, report, report.name);
+}
+
+void JsonReport::finish(const LogReport* combined) {
+  JsonWriter& json = state_->json;
   json.end_array();
-  if (report.combined) {
+  if (combined != nullptr) {
     json.key("combined");
-    write_log_report(json, *report.combined, figures::combined_name);
+    write_log_report(json, *combined, figures::combined_name);
   }
   json.end_object();
   json.finish();
+}
+
+void write_json(const BatchReport& report, ByteSink& sink) {
+  JsonReport json(sink, report.since, report.until, report.combined_only);
+  for (const LogReport& log : report.logs) json.log(log);
+  json.finish(report.combined ? &*report.combined : nullptr);
 }
 
 }  // namespace lwt

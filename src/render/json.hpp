@@ -4,6 +4,9 @@
 // changed in meaning. UTF-8, LF line ends, keys always in the same order; log bytes decoded as
 // code page 437 with control bytes as \u00XX (render/escape.hpp).
 
+#include <memory>
+#include <optional>
+
 #include "render/byte_sink.hpp"
 #include "render/report.hpp"
 
@@ -13,5 +16,25 @@ namespace lwt {
 // "combined" only when the report has one; with combined_only, "logs" holds only the logs that
 // could not be read (they are not in the combined figures).
 void write_json(const BatchReport& report, ByteSink& sink);
+
+// The same document written as the reports come, one log after another, so that a run over many
+// logs holds only the report in hand.
+class JsonReport {
+ public:
+  JsonReport(ByteSink& sink, const std::optional<CivilDate>& since,
+             const std::optional<CivilDate>& until, bool combined_only);
+  ~JsonReport();
+  JsonReport(const JsonReport&) = delete;
+  JsonReport& operator=(const JsonReport&) = delete;
+
+  void log(const LogReport& report);
+  // After the last log; combined when the run has one.
+  void finish(const LogReport* combined);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  bool combined_only_;
+};
 
 }  // namespace lwt

@@ -212,35 +212,52 @@ void write_log(const LogReport& report, std::string_view name, TextLines& lines)
   }
 }
 
-void write_dates(const BatchReport& report, TextLines& lines) {
-  if (!report.since && !report.until) return;
+void write_dates(const std::optional<CivilDate>& since, const std::optional<CivilDate>& until,
+                 TextLines& lines) {
+  if (!since && !until) return;
   lines.text("Sessions logged on");
-  if (report.since) lines.text(" from " + figures::iso_date(*report.since));
-  if (report.until) lines.text(" to " + figures::iso_date(*report.until));
+  if (since) lines.text(" from " + figures::iso_date(*since));
+  if (until) lines.text(" to " + figures::iso_date(*until));
   lines.line(" only");
   lines.line_end();
 }
 
 }  // namespace
 
-void write_text(const BatchReport& report, ByteSink& sink) {
-  TextLines lines(sink);
-  write_dates(report, lines);
+struct TextReport::State {
+  explicit State(ByteSink& sink) : lines(sink) {}
+  TextLines lines;
   bool first = true;
-  const auto next_log = [&] {
+
+  void write(const LogReport& report, std::string_view name) {
     if (!first) lines.line_end();
     first = false;
-  };
-  for (const LogReport& log : report.logs) {
-    if (report.combined_only && !log.failed()) continue;
-    next_log();
-    write_log(log, log.name, lines);
+    write_log(report, name, lines);
   }
-  if (report.combined) {
-    next_log();
-    write_log(*report.combined, figures::combined_name, lines);
-  }
-  lines.flush();
+};
+
+TextReport::TextReport(ByteSink& sink, const std::optional<CivilDate>& since,
+                       const std::optional<CivilDate>& until, bool combined_only)
+    : state_(std::make_unique<State>(sink)), combined_only_(combined_only) {
+  write_dates(since, until, state_->lines);
+}
+
+TextReport::~TextReport() = default;
+
+void TextReport::log(const LogReport& report) {
+  if (combined_only_ && !report.failed()) return;
+  state_->write(report, report.name);
+}
+
+void TextReport::finish(const LogReport* combined) {
+  if (combined != nullptr) state_->write(*combined, figures::combined_name);
+  state_->lines.flush();
+}
+
+void write_text(const BatchReport& report, ByteSink& sink) {
+  TextReport text(sink, report.since, report.until, report.combined_only);
+  for (const LogReport& log : report.logs) text.log(log);
+  text.finish(report.combined ? &*report.combined : nullptr);
 }
 
 }  // namespace lwt

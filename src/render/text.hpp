@@ -8,6 +8,9 @@
 // paper pages), the notes. A log that could not be read is one line with the reason. Logs follow
 // one another with a blank line between; the combined report comes last.
 
+#include <memory>
+#include <optional>
+
 #include "render/byte_sink.hpp"
 #include "render/report.hpp"
 
@@ -16,5 +19,23 @@ namespace lwt {
 inline constexpr int text_report_columns = 80;
 
 void write_text(const BatchReport& report, ByteSink& sink);
+
+// The same text written as the reports come, one log after another.
+class TextReport {
+ public:
+  TextReport(ByteSink& sink, const std::optional<CivilDate>& since,
+             const std::optional<CivilDate>& until, bool combined_only);
+  ~TextReport();
+  TextReport(const TextReport&) = delete;
+  TextReport& operator=(const TextReport&) = delete;
+
+  void log(const LogReport& report);
+  void finish(const LogReport* combined);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  bool combined_only_;
+};
 
 }  // namespace lwt

@@ -25,13 +25,12 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::int64_t day_of(const CivilDate& date) {
-  const std::chrono::year_month_day day{std::chrono::year{date.year},
-                                        std::chrono::month{static_cast<unsigned>(date.month)},
-                                        std::chrono::day{static_cast<unsigned>(date.day)}};
-  return std::chrono::sys_days{day}.time_since_epoch().count();
+  return days_since_epoch(date);
 }
 
 // Monday 0 to Sunday 6.
@@ -55,7 +54,8 @@ CallFacts call_facts(std::string_view pair, const LogonFacts& facts) {
   if (facts.on_at == LogonFacts::no_on_at) return call;
   call.caller = trimmed(pair.substr(0, facts.on_at));
   call.date = calendar_date(field(pair, facts.on_at + date_offset, period_length));
-  if (call.date) call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
+  if (call.date)
+    call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
 
   // The speed: the digits that stand before " BAUD".
   const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));

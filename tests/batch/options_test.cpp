@@ -520,7 +520,7 @@ TEST(AnswerWithoutReport, FailedWriteIsAnError) {
     std::FILE* err = std::tmpfile();
     ASSERT_TRUE(full != nullptr && err != nullptr);
     EXPECT_EQ(answer_without_report(parse_command_line({option}, default_jobs), full, err), 1);
-    EXPECT_EQ(contents(err), "logwatchtally: write error: No space left on device\n");
+    EXPECT_EQ(contents(err), "logwatchtally: cannot write to standard output: No space left on device\n");
     std::fclose(full);
     std::fclose(err);
   }

@@ -1,0 +1,348 @@
+#include "batch/batch.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/number_format.hpp"
+#include "batch/output_file.hpp"
+#include "batch/progress.hpp"
+#include "batch/report_writer.hpp"
+#include "io/signal_watch.hpp"
+#include "tally/download_order.hpp"
+#include "tally/scan_records.hpp"
+#include "tally/sessions.hpp"
+#include "tally/totals.hpp"
+
+namespace lwt {
+
+namespace {
+
+// A job told to stop (the run was ended by a signal) leaves its log where it stands.
+struct JobStopped {};
+
+// Looks at the run's stop flag every so many records, so that a long log does not hold the end
+// of an interrupted run up.
+class StopWatch {
+ public:
+  explicit StopWatch(const std::atomic<bool>* stop) : stop_(stop) {}
+  void on_begin() {}
+  void on_record(std::int64_t) {
+    if (stop_ != nullptr && --countdown_ == 0) {
+      countdown_ = check_every;
+      if (stop_->load(std::memory_order_relaxed)) throw JobStopped{};
+    }
+  }
+  void on_end() {}
+
+ private:
+  static constexpr unsigned check_every = 1u << 16;
+  const std::atomic<bool>* stop_;
+  unsigned countdown_ = check_every;
+};
+
+// The message the interactive program ends with, in its own words and numbers.
+std::vector<std::string> error_message(int number, const Trace& trace) {
+  return {"Error " + number_text(static_cast<float>(number)) + "  occured at line " +
+              number_text(static_cast<float>(step_number(trace.step))) + " ",
+          "REC=" + trace.current_line};
+}
+
+std::string read_failure(int number, const Trace& trace) {
+  return "cannot be read (error " + std::to_string(number) + " at step " +
+         std::to_string(step_number(trace.step)) + ")";
+}
+
+// The download table in name order and the totals.
+void finish_report(LogReport& report, Trace& trace) {
+  sort_by_name(report.tally.downloads);
+  try {
+    report.totals = compute_totals(report.tally.statistics, trace);
+  } catch (const ProgramError& error) {
+    report.error_lines = error_message(error.number(), trace);
+  }
+}
+
+LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
+                            const std::atomic<bool>* stop) {
+  LogReport report;
+  report.name = item.name;
+  if (item.failed()) {
+    report.failure = item.failure;
+    return report;
+  }
+  report.tally.downloads.limit = no_download_limit;
+  Trace trace;
+  try {
+    const std::unique_ptr<RecordSource> source = item.open();
+    StopWatch progress(stop);
+    SessionTally sessions(settings.dates, report.tally, &report.tally.calls);
+    scan_records(*source, trace, progress, report.tally, sessions);
+  } catch (const ProgramError& error) {
+    report.failure = read_failure(error.number(), trace);
+    return report;
+  }
+  finish_report(report, trace);
+  return report;
+}
+
+// The logs of the run, tallied by a number of jobs side by side and handed on in the order of
+// the command line. The inputs are pulled here, in this thread, as the jobs take them: at most
+// a window of logs is in hand at once, so memory stays bounded.
+class Jobs {
+ public:
+  Jobs(unsigned jobs, TallySettings settings) : settings_(std::move(settings)) {
+    for (unsigned k = 1; k < jobs; ++k) threads_.emplace_back([this] { work(); });
+  }
+  ~Jobs() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      stopping_.store(true);
+    }
+    wake_jobs_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  Jobs(const Jobs&) = delete;
+  Jobs& operator=(const Jobs&) = delete;
+
+  bool parallel() const { return !threads_.empty(); }
+  std::size_t window() const { return 2 * threads_.size() + 2; }
+
+  void add(std::size_t index, LogItem item) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.emplace_back(index, std::move(item));
+    }
+    wake_jobs_.notify_one();
+  }
+
+  // The report of log index when it is done, waiting at most timeout_ms.
+  std::optional<LogReport> take(std::size_t index, int timeout_ms) {
+    std::unique_lock lock(mutex_);
+    wake_taker_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                         [&] { return done_.count(index) != 0 || failure_ != nullptr; });
+    if (failure_ != nullptr) std::rethrow_exception(failure_);
+    const auto found = done_.find(index);
+    if (found == done_.end()) return std::nullopt;
+    LogReport report = std::move(found->second);
+    done_.erase(found);
+    return report;
+  }
+
+  const TallySettings& settings() const { return settings_; }
+
+ private:
+  void work() {
+    for (;;) {
+      std::pair<std::size_t, LogItem> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_jobs_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      try {
+        LogReport report = tally_log_watched(job.second, settings_, &stopping_);
+        std::lock_guard lock(mutex_);
+        done_.emplace(job.first, std::move(report));
+      } catch (const JobStopped&) {
+        return;
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        if (failure_ == nullptr) failure_ = std::current_exception();
+      }
+      wake_taker_.notify_all();
+    }
+  }
+
+  TallySettings settings_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_jobs_;
+  std::condition_variable wake_taker_;
+  std::deque<std::pair<std::size_t, LogItem>> queue_;
+  std::map<std::size_t, LogReport> done_;
+  std::exception_ptr failure_;
+  bool stop_ = false;
+  std::atomic<bool> stopping_{false};
+};
+
+void say(std::FILE* err, const std::string& name, const std::string& reason) {
+  const std::string line = "logwatchtally: " + escape_controls(name) + ": " + reason + "\n";
+  std::fputs(line.c_str(), err);
+}
+
+std::optional<CivilDate> civil_date_of(const std::optional<std::chrono::year_month_day>& date) {
+  if (!date) return std::nullopt;
+  return CivilDate{static_cast<int>(date->year()), static_cast<int>(unsigned(date->month())),
+                   static_cast<int>(unsigned(date->day()))};
+}
+
+// Standard output, through a buffer of its own.
+class StandardOutput final : public ByteSink {
+ public:
+  ~StandardOutput() override = default;
+  void write(std::string_view bytes) override {
+    buffer_.append(bytes);
+    if (buffer_.size() >= flush_at) flush();
+  }
+  void flush() {
+    write_all(STDOUT_FILENO, buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t flush_at = 1 << 16;
+  std::string buffer_;
+};
+
+}  // namespace
+
+LogReport tally_log(const LogItem& item, const TallySettings& settings) {
+  return tally_log_watched(item, settings, nullptr);
+}
+
+CombinedReport::CombinedReport() {
+  tally_.downloads.limit = no_download_limit;
+}
+
+void CombinedReport::add(const LogReport& report) {
+  if (!report.failed()) tally_ += report.tally;
+}
+
+LogReport CombinedReport::finish() {
+  LogReport report;
+  report.name = "*combined*";
+  report.tally = std::move(tally_);
+  Trace trace;
+  trace.current_line.clear();
+  finish_report(report, trace);
+  return report;
+}
+
+int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err) {
+  InputSettings input_settings;
+  input_settings.member_glob = options.member_glob;
+  input_settings.max_member_size = options.max_member_size;
+  TallySettings settings;
+  settings.dates.since = civil_date_of(options.since);
+  settings.dates.until = civil_date_of(options.until);
+
+  RunHeader header;
+  header.since = settings.dates.since;
+  header.until = settings.dates.until;
+  header.combined = options.combined || options.combined_only;
+  header.combined_only = options.combined_only;
+
+  // Made before anything is read, so that an output that cannot be made ends the run at once.
+  std::optional<OutputFile> output_file;
+  StandardOutput standard_output;
+  if (options.output_path) {
+    try {
+      output_file.emplace(*options.output_path);
+    } catch (const OutputFileError& failure) {
+      say(err, decode_name(*options.output_path), failure.what());
+      return 1;
+    }
+  }
+  ByteSink& out = output_file ? static_cast<ByteSink&>(*output_file) : standard_output;
+  const std::unique_ptr<ReportWriter> writer = make_report_writer(options, out);
+  if (!writer) {
+    std::fputs("logwatchtally: this format is not available in this build\n", err);
+    return 2;
+  }
+
+  std::optional<ProgressLine> progress;
+  if (!options.quiet && isatty(STDERR_FILENO) != 0) progress.emplace(0, standard_error_writer());
+
+  bool all_reported = true;
+  CombinedReport combined;
+  const auto hand_on = [&](const LogReport& report) {
+    if (report.failed()) {
+      say(err, report.name, report.failure);
+      all_reported = false;
+    }
+    if (header.combined) combined.add(report);
+    if (!options.combined_only) {
+      if (auto refused = writer->log(report)) {
+        say(err, report.name, *refused);
+        all_reported = false;
+      }
+    }
+    if (progress) {
+      progress->add_bytes(report.tally.records * RecordSource::record_length +
+                          report.tally.tail_bytes);
+      progress->log_done();
+    }
+  };
+
+  writer->begin(header);
+  LogInputs inputs(options.logs, input_settings);
+  {
+    Jobs jobs(options.jobs, settings);
+    std::size_t added = 0;
+    std::size_t handed_on = 0;
+    bool inputs_done = false;
+    while (!inputs_done || handed_on < added) {
+      signals.check();
+      if (!jobs.parallel()) {
+        std::optional<LogItem> item = inputs.next();
+        if (!item) break;
+        if (progress) progress->add_total(1);
+        hand_on(tally_log(*item, settings));
+        continue;
+      }
+      while (!inputs_done && added - handed_on < jobs.window()) {
+        std::optional<LogItem> item = inputs.next();
+        if (!item) {
+          inputs_done = true;
+          break;
+        }
+        if (progress) progress->add_total(1);
+        jobs.add(added++, std::move(*item));
+      }
+      if (handed_on < added) {
+        if (std::optional<LogReport> report = jobs.take(handed_on, 50)) {
+          hand_on(*report);
+          ++handed_on;
+        }
+      }
+    }
+  }
+  signals.check();
+  std::optional<LogReport> whole;
+  if (header.combined) whole = combined.finish();
+  if (auto refused = writer->end(whole ? &*whole : nullptr)) {
+    say(err, whole ? whole->name : "*combined*", *refused);
+    all_reported = false;
+  }
+  if (progress) progress->finish();
+  if (output_file) {
+    try {
+      output_file->commit();
+    } catch (const OutputFileError& failure) {
+      say(err, decode_name(*options.output_path), failure.what());
+      return 1;
+    }
+  } else {
+    standard_output.flush();
+  }
+  return all_reported ? 0 : 1;
+}
+
+}  // namespace lwt

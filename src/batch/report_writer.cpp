@@ -1,0 +1,126 @@
+#include "batch/report_writer.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/cp437.hpp"
+#include "render/csv.hpp"
+#include "render/hardcopy.hpp"
+#include "render/json.hpp"
+#include "render/line_sink.hpp"
+#include "render/text.hpp"
+#include "tally/statistics.hpp"
+#include "tally/trace.hpp"
+
+namespace lwt {
+
+namespace {
+
+// Paper: the bytes as they are, CR LF line ends.
+class PaperLines final : public LineSink {
+ public:
+  explicit PaperLines(ByteSink& out) : out_(out) {}
+  void text(std::string_view bytes) override { out_.write(bytes); }
+  void line_end() override { out_.write("\r\n"); }
+
+ private:
+  ByteSink& out_;
+};
+
+// The interactive program's message, for standard error: its log bytes as their glyphs.
+std::string message_of(const LogReport& report) {
+  std::string message;
+  for (const std::string& line : report.error_lines) {
+    if (!message.empty()) message += " ";
+    message += cp437_to_utf8(line);
+  }
+  return message;
+}
+
+// The bytes the interactive hardcopy writes for each log, one report after another, each ending
+// with its 0x1A. A log the interactive program would not report is not written.
+class HardcopyWriter final : public ReportWriter {
+ public:
+  explicit HardcopyWriter(ByteSink& out) : out_(out) {}
+
+  void begin(const RunHeader&) override {}
+  std::optional<std::string> log(const LogReport& report) override {
+    if (report.failed()) return std::nullopt;
+    return write(report);
+  }
+  std::optional<std::string> end(const LogReport* combined) override {
+    if (combined == nullptr) return std::nullopt;
+    return write(*combined);
+  }
+
+ private:
+  std::optional<std::string> write(const LogReport& report) {
+    if (report.tally.downloads.distinct_files > download_table_limit) {
+      return std::string("More than 500 different download files found");
+    }
+    if (!report.totals) return message_of(report);
+    PaperLines lines(out_);
+    Trace trace;
+    write_hardcopy(report.tally, *report.totals, lines, trace);
+    out_.write("\x1A");
+    return std::nullopt;
+  }
+
+  ByteSink& out_;
+};
+
+// The streaming writers of the render formats, made when the run's header is known.
+template <class Report>
+class StreamWriter final : public ReportWriter {
+ public:
+  using Make = std::function<std::unique_ptr<Report>(const RunHeader&)>;
+  explicit StreamWriter(Make make) : make_(std::move(make)) {}
+
+  void begin(const RunHeader& header) override { report_ = make_(header); }
+  std::optional<std::string> log(const LogReport& report) override {
+    report_->log(report);
+    return std::nullopt;
+  }
+  std::optional<std::string> end(const LogReport* combined) override {
+    report_->finish(combined);
+    return std::nullopt;
+  }
+
+ private:
+  Make make_;
+  std::unique_ptr<Report> report_;
+};
+
+CsvRows csv_rows(CsvTable table) {
+  return table == CsvTable::downloads ? CsvRows::downloads : CsvRows::summary;
+}
+
+}  // namespace
+
+std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, ByteSink& out) {
+  switch (options.format) {
+    case OutputFormat::hardcopy:
+      return std::make_unique<HardcopyWriter>(out);
+    case OutputFormat::json:
+      return std::make_unique<StreamWriter<JsonReport>>([&out](const RunHeader& header) {
+        return std::make_unique<JsonReport>(out, header.since, header.until, header.combined_only);
+      });
+    case OutputFormat::csv:
+      return std::make_unique<StreamWriter<CsvReport>>(
+          [&out, rows = csv_rows(options.table)](const RunHeader&) {
+            return std::make_unique<CsvReport>(out, rows);
+          });
+    case OutputFormat::text:
+      return std::make_unique<StreamWriter<TextReport>>([&out](const RunHeader& header) {
+        return std::make_unique<TextReport>(out, header.since, header.until, header.combined_only);
+      });
+    case OutputFormat::html:
+    case OutputFormat::bulletin:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace lwt

@@ -1,0 +1,56 @@
+#pragma once
+// The figures of the calls as every format shows them: the days (or months) of the period with
+// the empty ones between, the speeds in the order of their numbers, and the ranked lists of
+// callers, cities and files, cut to the --top that was asked for. Ranking is by count, ties by
+// name in byte order, so that the output is the same on every run.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/date_time.hpp"
+#include "tally/call_statistics.hpp"
+#include "tally/statistics.hpp"
+
+namespace lwt::call_tables {
+
+// 0: every entry.
+inline constexpr std::size_t all = 0;
+
+struct DayRow {
+  CivilDate date;  // the day; for a month, its first day
+  DayFigures figures;
+};
+
+// Every day from the earliest to the latest with calls, the days without calls included (not
+// the order of the log: a clock set wrong may run backwards).
+std::vector<DayRow> day_rows(const CallStatistics& calls);
+// The same by calendar month.
+std::vector<DayRow> month_rows(const CallStatistics& calls);
+
+struct CountRow {
+  std::string name;  // the log's bytes (code page 437)
+  std::int64_t count = 0;
+};
+
+// The speeds by their number, "unknown" last.
+std::vector<CountRow> speed_rows(const CallStatistics& calls);
+
+struct CallerRow {
+  std::string name;  // the log's bytes
+  CallerFigures figures;
+};
+
+std::vector<CallerRow> top_callers(const CallStatistics& calls, std::size_t top);
+std::vector<CountRow> top_cities(const CallStatistics& calls, std::size_t top);
+// The downloaded names by count (the table holds them by name).
+std::vector<CountRow> top_files(const DownloadTable& downloads, std::size_t top);
+
+// The day of a day number (days since 1970-01-01).
+CivilDate civil_of_day(std::int64_t day);
+// "YYYY-MM-DDTHH:MM".
+std::string iso_minute(const CalendarMinute& minute);
+
+}  // namespace lwt::call_tables
