@@ -25,14 +25,15 @@ fail() {
 
 # Starts the program in the test folder. The shell around it notes the exit status and stays, so
 # that what the program leaves in the terminal can be read afterwards.
-# Extra arguments are environment assignments, e.g. NO_COLOR=1.
+# Extra arguments are environment assignments, e.g. NO_COLOR=1; E2E_ARGS, when set, are the
+# program's own arguments (words of a shell command line).
 start_program() {
   local environment=("$@")
   # A server of its own for every start: a server just killed may still hold its socket.
   E2E_SOCKET="lwt-e2e-$$-$RANDOM-${#E2E_SOCKETS[@]}"
   E2E_SOCKETS+=("$E2E_SOCKET")
   tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" \
-    "env TERM=${E2E_TERM:-xterm-256color} LANG=${E2E_LANG:-C.UTF-8} ${environment[*]:-} '$BINARY'; \
+    "env TERM=${E2E_TERM:-xterm-256color} LANG=${E2E_LANG:-C.UTF-8} ${environment[*]:-} '$BINARY' ${E2E_ARGS:-}; \
      echo \$? > '$E2E_STATUS'; exec sh"
   tmux -L "$E2E_SOCKET" set-option -t e2e status off >/dev/null
   tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1 || true

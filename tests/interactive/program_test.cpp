@@ -4,17 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "interactive/configuration.hpp"
 #include "interactive/program_state.hpp"
-#include "terminal/scripted_terminal.hpp"
 #include "interactive/title_screen.hpp"
+#include "report_fixture.hpp"
 #include "support/process_limits.hpp"
 #include "support/screen_helpers.hpp"
 #include "support/temp_dir.hpp"
+#include "terminal/scripted_terminal.hpp"
 
 namespace lwt {
 namespace {
@@ -371,6 +374,89 @@ TEST_F(TitleFixture, LogonHalfPairsWithWhateverRecordPrecedesIt) {
   EXPECT_EQ(state.tally.statistics.security_violations, 0.0f);
   EXPECT_EQ(state.tally.statistics.last_logon_date, "03-04-86");
   EXPECT_EQ(state.tally.statistics.session_seconds, 65.0f);
+}
+
+}  // namespace
+}  // namespace lwt
+
+namespace lwt {
+namespace {
+
+// The interactive report on a log named on the command line: CONFIG.LWT's settings where the
+// folder has one, the command line's where it gives them, no dialogue, and no output question
+// without a destination.
+TEST(LogOnCommandLine, SettingsFromTheFileAndTheCommandLine) {
+  const std::string log =
+      logon("JOE on at 01-02-86, 10:00 AM from SPRINGFIELD, IL, 1200 BAUD, N,8,1") +
+      activity("       GAME.ZIP     Downloaded by JOE using Xmodem") +
+      logon("ANN SMITH on at 01-03-86, 11:00 AM from SALEM, OREGON, 300 BAUD, E,7,1");
+  struct Case {
+    const char* what;
+    const char* config;  // nullptr: no CONFIG.LWT
+    std::optional<std::string> hardcopy;
+    bool mono;
+    bool asked;              // the output question is asked
+    const char* written;     // the hardcopy file a Y writes, or nullptr
+    bool monochrome_report;  // the report screen in the monochrome scheme
+  };
+  const Case cases[] = {
+      {"no CONFIG.LWT", nullptr, std::nullopt, false, false, nullptr, false},
+      {"no CONFIG.LWT, --hardcopy", nullptr, "COPY.TXT", false, true, "COPY.TXT", false},
+      {"no CONFIG.LWT, --mono", nullptr, std::nullopt, true, false, nullptr, true},
+      {"CONFIG.LWT", "\"M\",\"OTHER\",\"FROMFILE.TXT\"\r\n\x1a", std::nullopt, false, true,
+       "FROMFILE.TXT", true},
+      {"CONFIG.LWT and --hardcopy", "\"C\",\"OTHER\",\"FROMFILE.TXT\"\r\n\x1a", "COPY.TXT", false,
+       true, "COPY.TXT", false},
+      {"CONFIG.LWT and --mono", "\"C\",\"OTHER\",\"FROMFILE.TXT\"\r\n\x1a", std::nullopt, true,
+       true, "FROMFILE.TXT", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("THE.LOG", log);
+    if (c.config != nullptr) dir.write("CONFIG.LWT", c.config);
+    LogOnCommandLine named;
+    named.callers_file_name = "THE.LOG";
+    named.hardcopy_spec = c.hardcopy;
+    named.monochrome = c.mono;
+
+    test::RecordingTerminal terminal;
+    terminal.queue_key(key::escape);
+    if (c.asked) terminal.type_line("Y");
+    const ProgramResult result = run_program(terminal, nullptr, &named);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(terminal.keys_left(), 0u) << "keys left: the question was not asked as expected";
+    ASSERT_FALSE(terminal.screens_at_wait.empty());
+    const Screen& report = terminal.screens_at_wait.front();
+    EXPECT_EQ(test::trimmed_row(report, 1).substr(0, 31), "RBBS-PC caller statistics from ");
+    EXPECT_EQ(report.at(1, 1).bg, c.monochrome_report ? 0 : 1);
+    // The report is the named log's: two calls, one download.
+    EXPECT_EQ(test::trimmed_row(report, 11).substr(0, 52),
+              "Total calls during period                          2");
+    EXPECT_FALSE(dir.exists("OTHER"));
+    if (c.written != nullptr) {
+      EXPECT_TRUE(dir.exists(c.written));
+      EXPECT_NE(dir.read(c.written).find("GAME.ZIP"), std::string::npos);
+    }
+    std::vector<std::string> expected_files = {"THE.LOG"};
+    if (c.config != nullptr) expected_files.push_back("CONFIG.LWT");
+    if (c.written != nullptr) expected_files.push_back(c.written);
+    std::sort(expected_files.begin(), expected_files.end());
+    EXPECT_EQ(test::folder_entries(dir.path()), expected_files) << "no CONFIG.LWT is written";
+  }
+}
+
+TEST(LogOnCommandLine, ABrokenConfigurationEndsAsAlways) {
+  TempDir dir;
+  dir.write("THE.LOG", activity("   Exited to DOS"));
+  dir.write("CONFIG.LWT", "");
+  LogOnCommandLine named;
+  named.callers_file_name = "THE.LOG";
+  ScriptedTerminal terminal;
+  const ProgramResult result = run_program(terminal, nullptr, &named);
+  EXPECT_EQ(result.exit_status, 1);
+  ASSERT_FALSE(result.error_lines.empty());
+  EXPECT_EQ(result.error_lines.front(), "Error  62  occured at line  20 ");
 }
 
 }  // namespace
