@@ -12,6 +12,14 @@ namespace lwt {
 
 namespace {
 
+// "E", the exponent's sign and at least two digits: E+07, E-08, E+100.
+void append_exponent(std::string& text, int exponent) {
+  text += exponent < 0 ? "E-" : "E+";
+  const int shown = std::abs(exponent);
+  if (shown < 10) text += '0';
+  text += std::to_string(shown);
+}
+
 // "00" to "99", two digits at a time for the short way of whole numbers.
 constexpr std::array<char, 200> digit_pairs = [] {
   std::array<char, 200> pairs{};
@@ -165,10 +173,7 @@ std::string whole_number_text(std::uint32_t whole, bool negative) {
     text += '.';
     text.append(rounded.digits, 1);
   }
-  text += leading < 0 ? "E-" : "E+";
-  const int shown = std::abs(leading);
-  if (shown < 10) text += '0';
-  text += std::to_string(shown);
+  append_exponent(text, leading);
   return text;
 }
 
@@ -200,10 +205,7 @@ std::string exponent_field(float rounded_value, bool negative, int significant) 
   const SignificantDigits cut = round_to_significant(std::fabs(rounded_value), significant);
   text += cut.digits;
   const int exponent = cut.leading_exponent - (significant - 1);
-  text += exponent < 0 ? "E-" : "E+";
-  const int shown = std::abs(exponent);
-  if (shown < 10) text += '0';
-  text += std::to_string(shown);
+  append_exponent(text, exponent);
   return text;
 }
 
@@ -291,10 +293,7 @@ std::string exponent_field_of_digits(const std::string& digits, bool negative, i
     }
   }
   text += cut;
-  text += exponent < 0 ? "E-" : "E+";
-  const int shown = std::abs(exponent);
-  if (shown < 10) text += '0';
-  text += std::to_string(shown);
+  append_exponent(text, exponent);
   return text;
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/cp437.hpp"
+#include "base/utf8.hpp"
 #include "io/archive_records.hpp"
 #include "io/memory_records.hpp"
 #include "io/record_file.hpp"
@@ -26,44 +27,8 @@ std::string errno_text(int errno_value) {
   return std::generic_category().message(errno_value);
 }
 
-// The length of the UTF-8 sequence at the start of bytes, or 0 when it is not a valid one
-// (overlong forms, surrogates and code points past U+10FFFF are not valid).
-std::size_t utf8_sequence(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  char32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000)) return 0;
-  if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-  return length;
-}
-
-bool valid_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const std::size_t length = utf8_sequence(bytes);
-    if (length == 0) return false;
-    bytes.remove_prefix(length);
-  }
-  return true;
-}
-
 std::string decode_part(std::string_view part) {
-  if (valid_utf8(part)) return std::string(part);
+  if (is_valid_utf8(part)) return std::string(part);
   std::string text;
   for (const char c : part) {
     const auto byte = static_cast<unsigned char>(c);

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.hpp"
+
 namespace lwt {
 
 // JSON writes a quotation mark as \"; CSV leaves it to its own quoting, which doubles it.
@@ -23,11 +25,5 @@ enum class QuoteMark { escaped, plain };
 
 void append_log_text(std::string& out, std::string_view cp437_bytes, QuoteMark quote);
 void append_name_text(std::string& out, std::string_view name, QuoteMark quote);
-
-// One code point of well-formed UTF-8 (no overlong form, no surrogate, none past U+10FFFF) at
-// text[at], moving at past it; absent for a malformed sequence, at unchanged.
-std::optional<char32_t> next_code_point(std::string_view text, std::size_t& at);
-bool is_valid_utf8(std::string_view text);
-void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace lwt

@@ -54,14 +54,15 @@ std::string_view field(std::string_view pair, std::size_t at, std::size_t length
 
 // A field of the duration read as a decimal number the way the board's own reader takes one:
 // blanks are skipped, a sign may lead, one decimal point may stand, and reading stops at the
-// first other character. A field without digits is 0.
-float decimal_value(std::string_view text) {
+// first other character; a field without digits is 0. Held exactly in tenths: a field has two
+// characters, so at most one digit stands after the point.
+std::int64_t decimal_tenths(std::string_view text) {
   bool negative = false;
   bool sign_allowed = true;
   bool point_seen = false;
-  bool digit_seen = false;
-  double value = 0;
-  double scale = 1;
+  std::int64_t whole = 0;
+  std::int64_t tenth = 0;
+  bool tenth_seen = false;
   for (const char c : text) {
     if (c == ' ') continue;
     if (sign_allowed && (c == '-' || c == '+')) {
@@ -76,16 +77,21 @@ float decimal_value(std::string_view text) {
     }
     if (c < '0' || c > '9') break;
     sign_allowed = false;
-    digit_seen = true;
-    if (point_seen) {
-      scale /= 10;
-      value += (c - '0') * scale;
-    } else {
-      value = value * 10 + (c - '0');
+    if (!point_seen) {
+      whole = whole * 10 + (c - '0');
+    } else if (!tenth_seen) {
+      tenth = c - '0';
+      tenth_seen = true;
     }
   }
-  if (!digit_seen) return 0.0f;
-  return static_cast<float>(negative ? -value : value);
+  const std::int64_t value = whole * 10 + tenth;
+  return negative ? -value : value;
+}
+
+// The same as the board holds it, in single precision: the nearest value to the decimal (the
+// quotient of two whole numbers held exactly is rounded once).
+float decimal_value(std::string_view text) {
+  return static_cast<float>(decimal_tenths(text)) / 10.0f;
 }
 
 // At most one speed counts, "1200 BAUD" before "300 BAUD"; of the data formats the first of
@@ -146,40 +152,6 @@ void read_duration(std::string_view pair, float& hours, float& minutes, float& s
   hours = decimal_value(field(pair, hours_at, duration_field_length));
   minutes = decimal_value(field(pair, minutes_at, duration_field_length));
   seconds = decimal_value(field(pair, seconds_at, duration_field_length));
-}
-
-// A field of the duration in tenths: the same reading as decimal_value, held exactly. A field
-// has two characters, so at most one digit stands after the point.
-std::int64_t decimal_tenths(std::string_view text) {
-  bool negative = false;
-  bool sign_allowed = true;
-  bool point_seen = false;
-  std::int64_t whole = 0;
-  std::int64_t tenth = 0;
-  bool tenth_seen = false;
-  for (const char c : text) {
-    if (c == ' ') continue;
-    if (sign_allowed && (c == '-' || c == '+')) {
-      negative = c == '-';
-      sign_allowed = false;
-      continue;
-    }
-    if (c == '.' && !point_seen) {
-      point_seen = true;
-      sign_allowed = false;
-      continue;
-    }
-    if (c < '0' || c > '9') break;
-    sign_allowed = false;
-    if (!point_seen) {
-      whole = whole * 10 + (c - '0');
-    } else if (!tenth_seen) {
-      tenth = c - '0';
-      tenth_seen = true;
-    }
-  }
-  const std::int64_t value = whole * 10 + tenth;
-  return negative ? -value : value;
 }
 
 // The call's duration in tenths of a second, exactly as the fields give it.
