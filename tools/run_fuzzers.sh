@@ -15,17 +15,29 @@ mkdir -p "$build/crashes"
 
 # Seeds: small logs from the project's own generator, and the sample configuration.
 seeds="$build/seeds"
-mkdir -p "$seeds/fuzz_callers_log" "$seeds/fuzz_config_reader" "$seeds/fuzz_line_input"
+mkdir -p "$seeds/fuzz_callers_log" "$seeds/fuzz_config_reader" "$seeds/fuzz_line_input" \
+  "$seeds/fuzz_batch_report"
 for records in 0 1 2 7 40; do
   "$build/tools/generate_callers" --seed "$records" --records "$records" \
     "$seeds/fuzz_callers_log/log$records" >/dev/null 2>&1 || true
+done
+# A batch log's first two bytes choose its dates; the rest is the log.
+for records in 3 40 200; do
+  log="$seeds/fuzz_batch_report/log$records.plain"
+  "$build/tools/generate_callers" --seed "$records" --records "$records" "$log" >/dev/null 2>&1 &&
+    { printf '\003\001'; cat "$log"; } > "$seeds/fuzz_batch_report/log$records"
+  rm -f "$log"
 done
 cp "$root/examples/CONFIG.LWT" "$seeds/fuzz_config_reader/"
 printf ' "M" ' > "$seeds/fuzz_line_input/quoted"
 printf 'LPT1:' > "$seeds/fuzz_line_input/plain"
 
+# The whole-program target writes and syncs a hardcopy file every run: in memory, where a sync
+# costs nothing, when the machine has such a folder.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
 status=0
-for target in fuzz_callers_log fuzz_config_reader fuzz_line_input; do
+for target in fuzz_callers_log fuzz_config_reader fuzz_line_input fuzz_batch_report; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"
