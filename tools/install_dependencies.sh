@@ -31,6 +31,8 @@ if [ "$want_test" = 1 ]; then
   have_header gmock/gmock.h || missing+=(libgmock-dev)
   command -v tmux >/dev/null || missing+=(tmux)
   command -v pgrep >/dev/null || missing+=(procps)
+  # The bulletin test decodes code page 437 with it before showing the bytes in tmux.
+  command -v iconv >/dev/null || missing+=(libc-bin)
   # Archives and compressed logs made by the real tools for the input tests.
   command -v gzip >/dev/null || missing+=(gzip)
   command -v bzip2 >/dev/null || missing+=(bzip2)

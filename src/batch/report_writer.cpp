@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/cp437.hpp"
+#include "render/bulletin.hpp"
 #include "render/csv.hpp"
 #include "render/hardcopy.hpp"
 #include "render/json.hpp"
@@ -116,8 +117,19 @@ std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, By
       return std::make_unique<StreamWriter<TextReport>>([&out](const RunHeader& header) {
         return std::make_unique<TextReport>(out, header.since, header.until, header.combined_only);
       });
-    case OutputFormat::html:
     case OutputFormat::bulletin:
+      return std::make_unique<StreamWriter<BulletinReport>>(
+          [&out, ascii = options.ascii, no_names = options.no_names,
+           top = options.top](const RunHeader& header) {
+            BulletinSettings settings;
+            settings.ascii = ascii;
+            settings.no_names = no_names;
+            settings.top = top;
+            settings.since = header.since;
+            settings.until = header.until;
+            return std::make_unique<BulletinReport>(out, settings);
+          });
+    case OutputFormat::html:
       break;
   }
   return nullptr;
