@@ -9,20 +9,20 @@ namespace lwt {
 
 // Every operation belongs to one numbered step; the general error message prints the number.
 enum class Step : int {
-  open_console = 0,           // installs start_up_trap; opens "SCRN:" as report_channel
-  read_configuration = 20,    // opens and reads CONFIG.LWT
+  open_console = 0,         // installs start_up_trap; opens "SCRN:" as report_channel
+  read_configuration = 20,  // opens and reads CONFIG.LWT
   start_up_trap = 70,
-  dialogue_begin = 80,        // first-run dialogue: clears the screen, announces the new file
+  dialogue_begin = 80,  // first-run dialogue: clears the screen, announces the new file
   ask_screen_mode = 90,
   ask_callers_file = 110,
-  ask_hardcopy_spec = 115,    // also writes and closes CONFIG.LWT
+  ask_hardcopy_spec = 115,  // also writes and closes CONFIG.LWT
   colour_values = 150,
-  install_error_report = 160, // empties function keys 1 and 2; starting values of the report state
-  open_callers_file = 200,    // existence test, random open, title screen
-  status_label = 300,         // scan status label; closes and reopens the CALLERS file
+  install_error_report = 160,  // empties function keys 1 and 2; starting values of the report state
+  open_callers_file = 200,     // existence test, random open, title screen
+  status_label = 300,          // scan status label; closes and reopens the CALLERS file
   scan_set_up = 400,
   scan_end_test = 440,
-  scan_read_record = 450,     // reads a record, shows its number, tells the record kinds apart
+  scan_read_record = 450,  // reads a record, shows its number, tells the record kinds apart
   scan_step_back_pair = 500,
   activity_keywords = 510,
   logon_keywords = 670,
@@ -44,7 +44,7 @@ enum class Step : int {
   password_changed_line = 1030,
   download_look_up = 1050,
   download_look_up_loop = 1060,
-  report_totals = 1100,       // sort, screen reset, totals
+  report_totals = 1100,  // sort, screen reset, totals
   report_header = 1170,
   stats_page_1_heading = 1180,
   stats_page_1_rest = 1200,
@@ -68,7 +68,7 @@ enum class Step : int {
   error_report_screen = 2200,
   error_report_close = 2240,
   output_question = 2250,
-  hardcopy_open = 2618,       // reopens report_channel on the hardcopy destination; report text
+  hardcopy_open = 2618,  // reopens report_channel on the hardcopy destination; report text
   hardcopy_page_fill = 2619,
   hardcopy_list = 2620,
   output_end = 2690,
@@ -76,7 +76,9 @@ enum class Step : int {
   duration_text = 2920,
 };
 
-constexpr int step_number(Step step) { return static_cast<int>(step); }
+constexpr int step_number(Step step) {
+  return static_cast<int>(step);
+}
 
 // The error numbers the program raises.
 namespace error_code {
@@ -106,15 +108,21 @@ inline constexpr int path_not_found = 76;
 // A raised error: the number only. The step is the one in force in the program state.
 class ProgramError : public std::exception {
  public:
-  explicit ProgramError(int number) : number_(number) {}
+  explicit ProgramError(int number, int system_error = 0)
+      : number_(number), system_error_(system_error) {}
   int number() const { return number_; }
+  // The operating system's error (errno) the number stands for; 0 when the program raised it.
+  int system_error() const { return system_error_; }
   const char* what() const noexcept override { return "LOGWATCHTALLY error"; }
 
  private:
   int number_;
+  int system_error_;
 };
 
-[[noreturn]] inline void raise_error(int number) { throw ProgramError(number); }
+[[noreturn]] inline void raise_error(int number) {
+  throw ProgramError(number);
+}
 
 // The download table passed its limit: not an error number, error_report reads download_overflow.
 class DownloadTableOverflow : public std::exception {

@@ -52,7 +52,7 @@ int error_number_for_errno(int errno_value) {
 }
 
 void raise_errno(int errno_value) {
-  raise_error(error_number_for_errno(errno_value));
+  throw ProgramError(error_number_for_errno(errno_value), errno_value);
 }
 
 }  // namespace lwt

@@ -1,17 +1,20 @@
 #pragma once
 // The file of --output: written beside its final name and renamed into place when the report is
-// complete, so that a reader never sees half a report; a run that ends any other way leaves no
-// file (and no temporary file) behind.
+// complete (io/replacement_file), so that a reader never sees half a report; a run that ends any
+// other way leaves no file, and no temporary file, behind. Unlike the interactive hardcopy there
+// is no writing in place where no file can be made beside it: a batch output is complete or
+// absent.
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "batch/report_writer.hpp"
-#include "io/posix_file.hpp"
+#include "io/replacement_file.hpp"
+#include "render/byte_sink.hpp"
 
 namespace lwt {
 
+// Why the output could not be made or written, in the system's words.
 class OutputFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -19,13 +22,8 @@ class OutputFileError : public std::runtime_error {
 
 class OutputFile final : public ByteSink {
  public:
-  // Makes the temporary file beside path; OutputFileError with the reason when it cannot.
   explicit OutputFile(std::string path);
-  ~OutputFile() override;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
 
-  // OutputFileError when the disk does not take it.
   void write(std::string_view bytes) override;
   // The report is complete: into place under its final name.
   void commit();
@@ -33,11 +31,8 @@ class OutputFile final : public ByteSink {
  private:
   void flush();
 
-  std::string path_;
-  std::string temporary_;
-  UniqueFd fd_;
+  ReplacementFile file_;
   std::string buffer_;
-  bool committed_ = false;
 };
 
 }  // namespace lwt
