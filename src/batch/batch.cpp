@@ -239,6 +239,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   InputSettings input_settings;
   input_settings.member_glob = options.member_glob;
   input_settings.max_member_size = options.max_member_size;
+  input_settings.signals = &signals;
   TallySettings settings;
   settings.dates.since = civil_date_of(options.since);
   settings.dates.until = civil_date_of(options.until);
