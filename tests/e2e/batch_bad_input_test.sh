@@ -138,7 +138,9 @@ mkdir names && cp CALLERS names/CALLERS.up && cp CALLERS.2 names/$'CALLERS\e]0;o
 (cd names && tar -cPf ../names.tar ../names/CALLERS.up $'CALLERS\e]0;owned\a' 2>/dev/null)
 (cd names && zip -q -0 ../names.zip $'CALLERS\e]0;owned\a' && cp ../names.zip ../evil.zip)
 printf 'X' | dd of=evil.zip bs=1 seek=3000 conv=notrunc status=none
-before=$(ls -A . ..)
+# What an extraction would make: the members in this folder, ../names/CALLERS.up beside it.
+extracted() { ls -A . && ls -d ../names/CALLERS.up 2>/dev/null || true; }
+before=$(extracted)
 run_lwt -f json names.tar evil.zip
 expect_status 1 "names.tar evil.zip"
 grep -q $'\e' "$ERR" && fail "a member name's ESC reached standard error raw"
@@ -154,7 +156,7 @@ grep -qF 'names.tar!CALLERS\u001b]0;owned\u0007' "$OUT" || fail "the name's cont
 run_lwt -f text names.tar
 LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$OUT" && fail "a member name's control byte in the text report"
 grep -qF 'names.tar!CALLERS←]0;owned•' "$OUT" || fail "the member name in the text report"
-[ "$(ls -A . ..)" = "$before" ] || fail "a member was extracted: $(diff <(echo "$before") <(ls -A . ..))"
+[ "$(extracted)" = "$before" ] || fail "a member was extracted: $(diff <(echo "$before") <(extracted))"
 
 # -o where no file can be made: a missing folder; nothing is left.
 run_lwt -o missing/report.json CALLERS
