@@ -75,9 +75,10 @@ int run_interactive(const lwt::LogOnCommandLine* log) {
 }
 
 // A batch run ends with 128 + n after an ending signal, its output file never left half written.
+// A signal it was started with ignored stays ignored.
 int run_batch(const lwt::BatchOptions& options) {
   try {
-    lwt::SignalWatch signals;
+    lwt::SignalWatch signals(lwt::SignalWatch::InheritedIgnores::left_ignored);
     return lwt::run_batch(options, signals);
   } catch (const lwt::EndingSignal& ending) {
     return 128 + ending.signal_number();

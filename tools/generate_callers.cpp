@@ -1,11 +1,13 @@
 // Writes a sample CALLERS log made by callers_generator.hpp.
 //
 //   generate_callers [--seed N] [--records N] [--distinct-files N] [--overflow] [--random-bytes]
-//                    [--expect] OUT
+//                    [--since YYYY-MM-DD] [--until YYYY-MM-DD] [--expect] OUT
 //
 // --overflow makes a log with more than 500 different downloaded file names; --random-bytes
 // mixes in control bytes, high bytes and garbage records (the counts stay known); --expect
-// prints on standard output the counts that a scan of the log must arrive at.
+// prints on standard output the counts that a scan of the log must arrive at. With --since or
+// --until the log is the same, and --expect prints the counts of the sessions whose logon day
+// lies in that range, both ends included.
 //
 // The bundled sample log is made with:
 //
@@ -18,8 +20,10 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "callers_generator.hpp"
 
@@ -27,7 +31,8 @@ namespace {
 
 constexpr std::string_view usage =
     "usage: generate_callers [--seed N] [--records N] [--distinct-files N] [--overflow]\n"
-    "                        [--random-bytes] [--expect] OUT\n";
+    "                        [--random-bytes] [--since YYYY-MM-DD] [--until YYYY-MM-DD]\n"
+    "                        [--expect] OUT\n";
 
 template <typename Number>
 bool read_number(std::string_view text, Number& value) {
@@ -35,8 +40,21 @@ bool read_number(std::string_view text, Number& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+// YYYY-MM-DD as days since 1 January 1970.
+long day_number(std::string_view text) {
+  int year = 0, month = 0, day = 0;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+      !read_number(text.substr(0, 4), year) || !read_number(text.substr(5, 2), month) ||
+      !read_number(text.substr(8, 2), day)) {
+    throw std::invalid_argument("bad date (YYYY-MM-DD)");
+  }
+  return lwt::tools::generator_detail::days_from_civil(year, month, day);
+}
+
 int run(int argc, char** argv) {
   lwt::tools::GeneratorOptions options;
+  std::optional<long> since;
+  std::optional<long> until;
   bool expect = false;
   std::string out_name;
   for (int i = 1; i < argc; ++i) {
@@ -54,6 +72,10 @@ int run(int argc, char** argv) {
       options.overflow = true;
     } else if (argument == "--random-bytes") {
       options.random_bytes = true;
+    } else if (argument == "--since" && has_value) {
+      since = day_number(argv[++i]);
+    } else if (argument == "--until" && has_value) {
+      until = day_number(argv[++i]);
     } else if (argument == "--expect") {
       expect = true;
     } else if (!argument.empty() && argument[0] != '-' && out_name.empty()) {
@@ -68,6 +90,10 @@ int run(int argc, char** argv) {
     return 2;
   }
 
+  if (since || until) {
+    // Days far beyond any log stand for an open end.
+    options.counted_days = std::make_pair(since.value_or(-1000000), until.value_or(1000000));
+  }
   const lwt::tools::GeneratedLog log = lwt::tools::generate_callers(options);
   std::ofstream out(out_name, std::ios::binary | std::ios::trunc);
   out.write(log.bytes.data(), static_cast<std::streamsize>(log.bytes.size()));

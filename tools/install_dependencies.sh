@@ -46,6 +46,11 @@ if [ "$want_test" = 1 ]; then
   # The render tests read CSV and validate JSON against doc/report.schema.json with Debian's
   # python3 (the one at /usr/bin, whatever python3 comes first on the PATH).
   /usr/bin/python3 -c 'import jsonschema' 2>/dev/null || missing+=(python3-jsonschema)
+  # The batch end-to-end tests: the installed man page read by man, an unprivileged reader
+  # (setpriv), a private mount namespace for a read-only and a full disk (unshare).
+  command -v man >/dev/null || missing+=(man-db)
+  command -v setpriv >/dev/null || missing+=(util-linux)
+  command -v unshare >/dev/null || missing+=(util-linux)
 fi
 if [ "$want_fuzz" = 1 ]; then
   command -v clang++ >/dev/null || missing+=(clang)

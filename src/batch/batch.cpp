@@ -239,6 +239,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   InputSettings input_settings;
   input_settings.member_glob = options.member_glob;
   input_settings.max_member_size = options.max_member_size;
+  input_settings.signals = &signals;
   TallySettings settings;
   settings.dates.since = civil_date_of(options.since);
   settings.dates.until = civil_date_of(options.until);
@@ -278,7 +279,9 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
       all_reported = false;
     }
     if (header.combined) combined.add(report);
-    if (!options.combined_only) {
+    // With --combined-only a log that could not be read still stands in its place (the
+    // writers show only such logs then).
+    if (!options.combined_only || report.failed()) {
       if (auto refused = writer->log(report)) {
         say(err, report.name, *refused);
         all_reported = false;

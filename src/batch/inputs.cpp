@@ -18,6 +18,7 @@
 #include "io/archive_records.hpp"
 #include "io/memory_records.hpp"
 #include "io/record_file.hpp"
+#include "io/signal_watch.hpp"
 
 namespace lwt {
 
@@ -85,19 +86,18 @@ std::string bomb_text(std::uint64_t max_member_size) {
 }
 
 // Reads a descriptor into the Expansion up to its end, or until it would pass max_size (then
-// false). Waits for a descriptor that was left non-blocking rather than spinning on it.
-bool read_whole(int fd, Expansion& into, std::uint64_t max_size) {
+// false). Each read waits first for the input or an ending signal: the signals are held back,
+// so a read that blocked in the system would hold an interrupted run up for as long as its
+// writer stays silent.
+bool read_whole(int fd, Expansion& into, std::uint64_t max_size, SignalWatch* signals) {
   std::vector<char> buffer(256 * 1024);
   for (;;) {
+    while (wait_for(signals, fd, POLLIN, -1) == 0) {
+    }
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got == 0) return true;
     if (got < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd wait{fd, POLLIN, 0};
-        ::poll(&wait, 1, -1);
-        continue;
-      }
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       throw std::system_error(errno, std::generic_category());
     }
     if (into.size() + static_cast<std::uint64_t>(got) > max_size) return false;
@@ -264,8 +264,10 @@ void LogInputs::start_argument(const std::string& argument) {
   }
   if (!S_ISREG(status.st_mode)) {
     // A FIFO or a device named on the command line is read like standard input (a process
-    // substitution, /dev/stdin): opened waiting, as the user named it.
-    UniqueFd fd(::open(argument.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // substitution, /dev/stdin), waiting for its writer as the user named it. It is opened
+    // without waiting and the wait is the first read's, which an ending signal wakes: a FIFO
+    // opened that way shows no end until a writer has come and gone.
+    UniqueFd fd(::open(argument.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
       add_failure(argument_name_, errno_text(errno));
       return;
@@ -306,7 +308,7 @@ void LogInputs::read_stream(int fd, const std::string& name) {
   std::string head;
   try {
     Expansion expansion(settings_.memory_limit, settings_.temporary_folder);
-    if (!read_whole(fd, expansion, settings_.max_member_size)) {
+    if (!read_whole(fd, expansion, settings_.max_member_size, settings_.signals)) {
       add_failure(name, bomb_text(settings_.max_member_size));
       return;
     }

@@ -42,6 +42,8 @@
 
 namespace lwt {
 
+class SignalWatch;
+
 struct InputSettings {
   static constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
 
@@ -55,6 +57,9 @@ struct InputSettings {
   std::string temporary_folder;
   // The descriptor that `-` reads.
   int standard_input = 0;
+  // Wakes the waits for standard input and for a FIFO's writer; an ending signal ends them
+  // (EndingSignal). None: those waits are woken by their input only.
+  SignalWatch* signals = nullptr;
 };
 
 // One log to report, or one that could not be read.

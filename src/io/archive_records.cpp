@@ -133,6 +133,17 @@ class InLocale {
   locale_t previous_;
 };
 
+// libarchive's message of the last failure, without the line end some of its messages carry,
+// or the fallback where it gives none.
+std::string error_text(::archive* a, const char* fallback) {
+  const char* message = archive_error_string(a);
+  std::string_view text = message != nullptr ? message : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.remove_suffix(1);
+  }
+  return text.empty() ? std::string(fallback) : std::string(text);
+}
+
 }  // namespace
 
 bool is_compressed_or_archive(std::string_view head) {
@@ -254,18 +265,18 @@ void ArchiveReader::open() {
 }
 
 void ArchiveReader::raise_fault(const char* fallback) const {
-  const char* message = archive_error_string(archive_.get());
-  throw ArchiveFault(message != nullptr && *message != '\0' ? message : fallback);
+  throw ArchiveFault(error_text(archive_.get(), fallback));
 }
 
 bool ArchiveReader::next_member(ArchiveMember& member) {
   const InLocale in_utf8(utf8_.get());
   ::archive* const a = archive_.get();
   ::archive_entry* entry = nullptr;
-  int result = ARCHIVE_RETRY;
-  while (result == ARCHIVE_RETRY) result = archive_read_next_header(a, &entry);
+  const int result = archive_read_next_header(a, &entry);
   if (result == ARCHIVE_EOF) return false;
-  if (result == ARCHIVE_FATAL) raise_fault("corrupt archive");
+  // A retry is a damaged header (a tar header whose checksum is wrong) that libarchive would
+  // pass over, and with it the members it hides: the archive is corrupt from there on.
+  if (result == ARCHIVE_FATAL || result == ARCHIVE_RETRY) raise_fault("corrupt archive");
   member_offset_ = 0;
   member = ArchiveMember{};
   member.path = member_path(a, entry);
@@ -273,10 +284,7 @@ bool ArchiveReader::next_member(ArchiveMember& member) {
       archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
   member.lone_stream = archive_format(a) == ARCHIVE_FORMAT_RAW;
   if (archive_entry_size_is_set(entry) != 0) member.declared_size = archive_entry_size(entry);
-  if (result == ARCHIVE_FAILED) {
-    const char* message = archive_error_string(a);
-    member.fault = message != nullptr && *message != '\0' ? message : "unreadable member";
-  }
+  if (result == ARCHIVE_FAILED) member.fault = error_text(a, "unreadable member");
   return true;
 }
 
@@ -291,11 +299,9 @@ MemberRead ArchiveReader::read_member(Expansion& into, std::uint64_t wanted,
     const int result = archive_read_data_block(a, &block, &length, &offset);
     if (result == ARCHIVE_EOF) return MemberRead::complete;
     if (result == ARCHIVE_FATAL) raise_fault("corrupt archive");
-    if (result < ARCHIVE_WARN) {
-      const char* message = archive_error_string(a);
-      throw std::runtime_error(message != nullptr && *message != '\0' ? message
-                                                                      : "unreadable member");
-    }
+    // A warning here is a member whose content failed its check at its end (a zip, 7z or lha
+    // member whose CRC or size is wrong): its bytes are not the member's.
+    if (result != ARCHIVE_OK) throw std::runtime_error(error_text(a, "unreadable member"));
     // A sparse member leaves holes between its blocks, which hold NUL bytes.
     const std::uint64_t at = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
     const std::uint64_t hole = at > member_offset_ ? at - member_offset_ : 0;

@@ -50,11 +50,14 @@ void resume_terminal_output(int fd) {
   ::tcflow(fd, TCOON);
 }
 
-SignalWatch::SignalWatch() {
+SignalWatch::SignalWatch(InheritedIgnores inherited) {
+  const bool leave_ignored = inherited == InheritedIgnores::left_ignored;
+  const auto add = [&](int signal_number) {
+    if (!(leave_ignored && ignored(signal_number))) sigaddset(&ending_, signal_number);
+  };
   sigemptyset(&ending_);
-  for (const int signal_number : fixed_ending_signals) sigaddset(&ending_, signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-    sigaddset(&ending_, signal_number);
+  for (const int signal_number : fixed_ending_signals) add(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) add(signal_number);
   if (!ignored(SIGPIPE)) sigaddset(&ending_, SIGPIPE);
   watched_ = ending_;
   sigaddset(&watched_, SIGWINCH);

@@ -42,7 +42,12 @@ class SignalWatch {
     ~Listener() = default;
   };
 
-  SignalWatch();
+  // An ending signal that the process was started with ignored (by nohup, or as a background
+  // job of a shell without job control): taken as any other, or left ignored, as a program run
+  // unattended must leave it (a batch run under nohup outlives the hangup).
+  enum class InheritedIgnores { taken, left_ignored };
+
+  explicit SignalWatch(InheritedIgnores inherited = InheritedIgnores::taken);
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;

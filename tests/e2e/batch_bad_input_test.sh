@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# Bad input to a batch run, with the installed program: each gets one line on standard error,
+# "logwatchtally: NAME: reason", stands in the JSON's logs as {"name", "error"} in its place, and
+# makes the status 1, while every other log is still reported: a missing and an unreadable file
+# or folder (read by an unprivileged user), a folder with no matching member, a corrupt and a
+# truncated archive (the members before the fault reported), archive bombs, member names with
+# ../ and control bytes (shown escaped, nothing extracted); an -o that cannot be made or
+# written (a missing folder, a read-only and a full file system) leaves no file; a log that
+# grows or shrinks once opened is counted with the records it had then.
+BINARY=$1 GENERATOR=$2
+source "$(dirname "$0")/batch_lib.sh"
+cd "$E2E_DIR"
+
+generate CALLERS 61 2000 --distinct-files 50
+generate CALLERS.2 62 1500
+run_lwt -f json CALLERS
+cp "$OUT" plain.json
+run_lwt -f json CALLERS.2
+cp "$OUT" plain2.json
+
+# The run of the arguments in JSON: the status, the lines on standard error, and each log in its
+# place (a failure as "NAME: reason", a report by its name); the JSON is valid against the schema.
+expect_run() {  # status, the expected outline (lines "NAME" or "NAME: reason"), --, arguments
+  local expected_status=$1 outline=$2
+  shift 3
+  run_lwt -f json "$@"
+  expect_status "$expected_status" "$*"
+  cp "$OUT" run.json
+  check schema "$SCHEMA" run.json
+  local seen
+  seen=$(/usr/bin/python3 -c '
+import json, sys
+for log in json.load(open(sys.argv[1]))["logs"]:
+    print(log["name"] + (": " + log["error"] if "error" in log else ""))' run.json)
+  [ "$seen" = "$outline" ] || fail "$*: logs $(diff <(echo "$outline") <(echo "$seen") | tr '\n' '|')"
+  # One line on standard error per failure, in the same order, names escaped.
+  local failures
+  failures=$(grep -F ': ' <<<"$outline" | sed 's/^/logwatchtally: /') || true
+  [ "$(cat "$ERR")" = "$failures" ] ||
+    fail "$*: standard error $(diff <(echo "$failures") "$ERR" | tr '\n' '|')"
+}
+
+# A missing file, a folder without a log, and the logs beside them still reported.
+mkdir nothing && echo "no log here" >nothing/README
+expect_run 1 "CALLERS
+missing: No such file or directory
+nothing: no member matching [Cc][Aa][Ll][Ll][Ee][Rr][Ss]*
+CALLERS.2" -- CALLERS missing nothing CALLERS.2
+check same plain.json <(/usr/bin/python3 -c '
+import json, sys
+d = json.load(open(sys.argv[1])); d["logs"] = d["logs"][:1]; print(json.dumps(d))' run.json) CALLERS
+
+# Unreadable, as a user other than root (root reads any file): a file and a folder of mode 000.
+mkdir locked && cp CALLERS locked/CALLERS && chmod 000 locked
+cp CALLERS unreadable && chmod 000 unreadable
+if [ "$(id -u)" = 0 ]; then
+  chmod 755 "$E2E_DIR"
+  RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+expect_run 1 "unreadable: Permission denied
+locked: Permission denied
+locked/CALLERS: Permission denied
+CALLERS" -- unreadable locked locked/CALLERS CALLERS
+RUN_AS=()
+chmod 700 locked
+
+# Corrupt archives: a zip member whose bytes fail their CRC, a tar header whose checksum is
+# wrong; truncated ones: cut in their second member. The members before the fault are reported.
+zip -q -0 stored.zip CALLERS CALLERS.2
+cp stored.zip bad-crc.zip
+printf 'X' | dd of=bad-crc.zip bs=1 seek=5000 conv=notrunc status=none
+# A zip whose first member says it holds a record more than it does, in both its headers.
+/usr/bin/python3 - stored.zip wrong-size.zip <<'EOF'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+size = struct.unpack_from("<I", data, 22)[0]
+struct.pack_into("<I", data, 22, size + 64)
+struct.pack_into("<I", data, data.index(b"PK\x01\x02") + 24, size + 64)
+open(sys.argv[2], "wb").write(data)
+EOF
+tar cf damaged.tar CALLERS CALLERS.2
+# The second member's header follows the first's header and its 2000 records.
+printf 'X' | dd of=damaged.tar bs=1 seek=$((512 + 2000 * 64 + 10)) conv=notrunc status=none
+tar czf two.tar.gz CALLERS CALLERS.2
+zip -q two.zip CALLERS CALLERS.2
+gzip -k CALLERS.2
+for whole in two.tar.gz two.zip CALLERS.2.gz; do
+  head -c $(($(stat -c %s "$whole") * 3 / 4)) "$whole" >"cut-$whole"
+done
+run_lwt -f json bad-crc.zip wrong-size.zip damaged.tar cut-two.tar.gz cut-two.zip cut-CALLERS.2.gz \
+  CALLERS
+expect_status 1 "corrupt and truncated archives"
+cp "$OUT" run.json
+check schema "$SCHEMA" run.json
+/usr/bin/python3 - run.json "$ERR" <<'EOF' || fail "corrupt and truncated archives: $(cat "$ERR")"
+import json, sys
+logs = json.load(open(sys.argv[1]))["logs"]
+errors = open(sys.argv[2]).read().splitlines()
+names = [log["name"] for log in logs]
+assert names == ["bad-crc.zip!CALLERS", "bad-crc.zip!CALLERS.2", "wrong-size.zip!CALLERS",
+                 "wrong-size.zip!CALLERS.2", "damaged.tar!CALLERS",
+                 "damaged.tar", "cut-two.tar.gz!CALLERS", "cut-two.tar.gz", "cut-two.zip!CALLERS",
+                 "cut-two.zip", "cut-CALLERS.2.gz", "CALLERS"], names
+failed = [log for log in logs if "error" in log]
+assert [log["name"] for log in failed] == ["bad-crc.zip!CALLERS", "wrong-size.zip!CALLERS",
+                                           "damaged.tar", "cut-two.tar.gz", "cut-two.zip",
+                                           "cut-CALLERS.2.gz"], failed
+assert errors == ["logwatchtally: %s: %s" % (log["name"], log["error"]) for log in failed], errors
+assert all(log["error"] and "\n" not in log["error"] for log in failed), failed
+assert "CRC" in failed[0]["error"] and "size" in failed[1]["error"], failed[:2]
+EOF
+# The members read before the fault are the plain logs' reports.
+for member in 'bad-crc.zip!CALLERS.2:plain2' 'wrong-size.zip!CALLERS.2:plain2' 'damaged.tar!CALLERS:plain' \
+  'cut-two.tar.gz!CALLERS:plain' 'cut-two.zip!CALLERS:plain'; do
+  /usr/bin/python3 -c '
+import json, sys
+d = json.load(open(sys.argv[1]))
+d["logs"] = [log for log in d["logs"] if log["name"] == sys.argv[2]]
+print(json.dumps(d))' run.json "${member%:*}" >member.json
+  check same "${member##*:}.json" member.json "${member%:*}"
+done
+
+# Archive bombs, small: a megabyte of blank records as a lone stream, in a zip beside a log, and
+# on standard input, with --max-member-size 256K. The log beside the bomb is still reported.
+head -c 1M /dev/zero | gzip >CALLERS.bomb.gz
+mkdir bombs && cp CALLERS.bomb.gz bombs/ && cp CALLERS bombs/ && (cd bombs && zip -q ../bomb.zip CALLERS.bomb.gz CALLERS)
+bomb="an archive bomb: it expands past --max-member-size (262144 bytes)"
+expect_run 1 "CALLERS.bomb.gz: $bomb
+bomb.zip!CALLERS.bomb.gz: $bomb
+bomb.zip!CALLERS
+-: $bomb" -- --max-member-size 256K CALLERS.bomb.gz bomb.zip - <CALLERS.bomb.gz
+run_lwt -f json --max-member-size 2M CALLERS.bomb.gz
+expect_status 0 "a megabyte within --max-member-size 2M"
+
+# Member names with ../ and control bytes: shown, escaped where they go to standard error or
+# JSON, never used as paths.
+mkdir names && cp CALLERS names/CALLERS.up && cp CALLERS.2 names/$'CALLERS\e]0;owned\a'
+(cd names && tar -cPf ../names.tar ../names/CALLERS.up $'CALLERS\e]0;owned\a' 2>/dev/null)
+(cd names && zip -q -0 ../names.zip $'CALLERS\e]0;owned\a' && cp ../names.zip ../evil.zip)
+printf 'X' | dd of=evil.zip bs=1 seek=3000 conv=notrunc status=none
+# What an extraction would make: the members in this folder, ../names/CALLERS.up beside it.
+extracted() { ls -A . && ls -d ../names/CALLERS.up 2>/dev/null || true; }
+before=$(extracted)
+run_lwt -f json names.tar evil.zip
+expect_status 1 "names.tar evil.zip"
+grep -q $'\e' "$ERR" && fail "a member name's ESC reached standard error raw"
+grep -qF 'logwatchtally: evil.zip!CALLERS\u001b]0;owned\u0007: ZIP bad CRC' "$ERR" ||
+  fail "the member name on standard error: $(cat -v "$ERR")"
+/usr/bin/python3 - "$OUT" <<'EOF' || fail "names in JSON"
+import json, sys
+names = [log["name"] for log in json.load(open(sys.argv[1]))["logs"]]
+assert names == ["names.tar!../names/CALLERS.up", "names.tar!CALLERS\x1b]0;owned\x07",
+                 "evil.zip!CALLERS\x1b]0;owned\x07"], names
+EOF
+grep -qF 'names.tar!CALLERS\u001b]0;owned\u0007' "$OUT" || fail "the name's control bytes in the JSON text"
+run_lwt -f text names.tar
+LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$OUT" && fail "a member name's control byte in the text report"
+grep -qF 'names.tar!CALLERS←]0;owned•' "$OUT" || fail "the member name in the text report"
+[ "$(extracted)" = "$before" ] || fail "a member was extracted: $(diff <(echo "$before") <(extracted))"
+
+# -o where no file can be made: a missing folder; nothing is left.
+run_lwt -o missing/report.json CALLERS
+expect_status 1 "-o missing/report.json"
+expect_errors "logwatchtally: missing/report.json: No such file or directory"
+[ ! -e missing ] || fail "-o missing/report.json made something"
+
+# -o on a read-only and on a full file system, in a private mount namespace with a tmpfs there.
+mkdir disk
+if unshare --mount --propagation private true 2>/dev/null; then
+  on_tmpfs() {  # tmpfs options, then the arguments of the run
+    local options=$1
+    shift
+    set +e
+    rm -f status left
+    unshare --mount --propagation private sh -c \
+      'mount -t tmpfs -o "$1" lwt-test disk || exit; out=$2 err=$3; shift 3
+       "$@" >"$out" 2>"$err"; echo $? >status; ls -A disk >left' sh "$options" "$OUT" "$ERR" \
+      "$LWT" "$@"
+    set -e
+    [ -e status ] || fail "no tmpfs could be mounted with $options"
+    status=$(cat status)
+  }
+  on_tmpfs ro,size=1m -o disk/report.json CALLERS
+  expect_status 1 "-o on a read-only file system"
+  expect_errors "logwatchtally: disk/report.json: Read-only file system"
+  [ ! -s left ] || fail "left on the read-only disk: $(cat left)"
+  # A report of many logs does not fit in 16 KiB: the write fails, the temporary file goes.
+  on_tmpfs size=16k -o disk/report.json CALLERS CALLERS.2 CALLERS CALLERS.2 CALLERS
+  expect_status 1 "-o on a full file system"
+  expect_errors "logwatchtally: disk/report.json: No space left on device"
+  [ ! -s left ] || fail "left on the full disk: $(cat left)"
+  on_tmpfs size=1m -o disk/report.json CALLERS
+  expect_status 0 "-o on a tmpfs with room"
+  [ "$(cat left)" = report.json ] || fail "on a tmpfs with room: $(cat left)"
+else
+  echo "SKIP read-only and full file systems: no private mount namespace here" >&2
+fi
+
+# A log that grows or shrinks once the run has opened it: the records it had then. The run takes
+# the logs in order and a FIFO last, so that once the FIFO's reader is there, GROW and SHRINK are
+# open (their jobs may be reading them) and the run is still going.
+cp CALLERS GROW
+cp CALLERS SHRINK
+mkfifo last
+set +e
+timeout 60 "$LWT" -f json -j 3 GROW SHRINK last >"$OUT" 2>"$ERR" &
+runner=$!
+set -e
+exec 3>last
+cat CALLERS.2 >>GROW
+truncate -s 64000 SHRINK
+cat CALLERS.2 >&3
+exec 3>&-
+set +e
+wait "$runner"
+status=$?
+set -e
+expect_status 0 "logs changed while the run reads them"
+cp "$OUT" changed.json
+/usr/bin/python3 - changed.json plain.json plain2.json <<'EOF' || fail "logs changed once opened"
+import json, sys
+grow, shrink, last = json.load(open(sys.argv[1]))["logs"]
+plain = json.load(open(sys.argv[2]))["logs"][0]
+assert {k: v for k, v in grow.items() if k != "name"} == \
+    {k: v for k, v in plain.items() if k != "name"}, "GROW"
+assert shrink["records"] == plain["records"] and "error" not in shrink, shrink
+assert last["records"] == json.load(open(sys.argv[3]))["logs"][0]["records"], last
+EOF
+echo "PASS batch bad input"
