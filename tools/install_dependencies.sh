@@ -44,6 +44,12 @@ if [ "$want_test" = 1 ]; then
   # The render tests read CSV and validate JSON against doc/report.schema.json with Debian's
   # python3 (the one at /usr/bin, whatever python3 comes first on the PATH).
   /usr/bin/python3 -c 'import jsonschema' 2>/dev/null || missing+=(python3-jsonschema)
+  # The HTML report's tests: tidy validates the pages, headless Chromium opens them (driven through
+  # its DevTools pipe by /usr/bin/python3) and a font gives the glyphs of their screenshots.
+  command -v tidy >/dev/null || missing+=(tidy)
+  command -v chromium-headless-shell >/dev/null || command -v chromium >/dev/null ||
+    missing+=(chromium-headless-shell)
+  [ -e /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || missing+=(fonts-dejavu-core)
 fi
 if [ "$want_fuzz" = 1 ]; then
   command -v clang++ >/dev/null || missing+=(clang)

@@ -8,6 +8,7 @@
 #include "base/cp437.hpp"
 #include "render/csv.hpp"
 #include "render/hardcopy.hpp"
+#include "render/html.hpp"
 #include "render/json.hpp"
 #include "render/line_sink.hpp"
 #include "render/text.hpp"
@@ -117,6 +118,12 @@ std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, By
         return std::make_unique<TextReport>(out, header.since, header.until, header.combined_only);
       });
     case OutputFormat::html:
+      return std::make_unique<StreamWriter<HtmlReport>>(
+          [&out, html = HtmlOptions{options.top, options.by == DayGrouping::month}](
+              const RunHeader& header) {
+            return std::make_unique<HtmlReport>(out, header.since, header.until,
+                                                header.combined_only, html);
+          });
     case OutputFormat::bulletin:
       break;
   }
