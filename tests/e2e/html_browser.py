@@ -10,6 +10,9 @@
       page; light and dark colours follow the preference, print is black on white, and on a
       phone's width nothing but a table's own scroller is wider than the screen. Screenshots
       (desktop, dark, phone) go to DIR. Exit 1 naming every fault.
+  html_browser.py --time N PAGE
+      Loads PAGE N times in one browser and prints the medians of the milliseconds to its first
+      contentful paint and to the first frame after its load (for bench/html_render.sh).
   html_browser.py --refused PAGE
       The checker's own test: PAGE fetches and runs things the policy must refuse; exit 0 when
       the console errors and the request attempts were seen, 1 when they were not.
@@ -675,6 +678,24 @@ def main(argv):
         for line in console + requests:
             print("  " + line)
         return 0 if console and requests else 1
+    if arguments[:1] == ["--time"] and len(arguments) == 3:
+        browser = Browser()
+        painted, drawn = [], []
+        try:
+            browser.emulate(1280, 900)
+            for _ in range(int(arguments[1])):
+                first, last = browser.load(arguments[2], timeout=120)
+                painted.append(first if first is not None else float("nan"))
+                drawn.append(last)
+        finally:
+            browser.close()
+        painted.sort()
+        drawn.sort()
+        first = painted[len(painted) // 2]
+        print("%s: %d bytes; first paint %s ms, loaded and drawn %.0f ms (medians of %d)" % (
+            arguments[2], os.path.getsize(arguments[2]),
+            "?" if first != first else "%.0f" % first, drawn[len(drawn) // 2], len(drawn)))
+        return 0
     while arguments and arguments[0].startswith("--"):
         if arguments[0] == "--top":
             top = int(arguments[1])
