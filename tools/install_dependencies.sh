@@ -51,6 +51,12 @@ if [ "$want_test" = 1 ]; then
   command -v man >/dev/null || missing+=(man-db)
   command -v setpriv >/dev/null || missing+=(util-linux)
   command -v unshare >/dev/null || missing+=(util-linux)
+  # The HTML report's tests: tidy validates the pages, headless Chromium opens them (driven through
+  # its DevTools pipe by /usr/bin/python3) and a font gives the glyphs of their screenshots.
+  command -v tidy >/dev/null || missing+=(tidy)
+  command -v chromium-headless-shell >/dev/null || command -v chromium >/dev/null ||
+    missing+=(chromium-headless-shell)
+  [ -e /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || missing+=(fonts-dejavu-core)
 fi
 if [ "$want_fuzz" = 1 ]; then
   command -v clang++ >/dev/null || missing+=(clang)

@@ -9,6 +9,7 @@
 #include "render/bulletin.hpp"
 #include "render/csv.hpp"
 #include "render/hardcopy.hpp"
+#include "render/html.hpp"
 #include "render/json.hpp"
 #include "render/line_sink.hpp"
 #include "render/text.hpp"
@@ -117,6 +118,13 @@ std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, By
       return std::make_unique<StreamWriter<TextReport>>([&out](const RunHeader& header) {
         return std::make_unique<TextReport>(out, header.since, header.until, header.combined_only);
       });
+    case OutputFormat::html:
+      return std::make_unique<StreamWriter<HtmlReport>>(
+          [&out, html = HtmlOptions{options.top, options.by == DayGrouping::month}](
+              const RunHeader& header) {
+            return std::make_unique<HtmlReport>(out, header.since, header.until,
+                                                header.combined_only, html);
+          });
     case OutputFormat::bulletin:
       return std::make_unique<StreamWriter<BulletinReport>>(
           [&out, ascii = options.ascii, no_names = options.no_names,
@@ -129,8 +137,6 @@ std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, By
             settings.until = header.until;
             return std::make_unique<BulletinReport>(out, settings);
           });
-    case OutputFormat::html:
-      break;
   }
   return nullptr;
 }

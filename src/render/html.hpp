@@ -1,0 +1,63 @@
+#pragma once
+// The HTML report: one self-contained page, to open from a mail attachment or a file share and
+// to keep. No script, no style sheet, font or image from elsewhere: a Content-Security-Policy
+// meta element lets the browser fetch nothing (inline styles alone are allowed). The charts are
+// inline SVG, each with a text alternative and a table of its figures beside it; the page
+// follows the reader's light or dark preference, prints on white, and reflows on a phone.
+//
+// Per log a section (id "log-N", N its place on the command line): the period, the report's
+// figures, the calls by hour, by weekday and over the period (by day, or by month with --by
+// month), line speeds, connect times, top callers, cities and files, the notes. For several
+// logs an overview first, one row per log linking to its section; the combined report last
+// (id "combined"). Every text of a log is written as its code page 437 glyphs, escaped for HTML.
+//
+// The tables carry the names of the JSON report's keys (data-figure on a table, data-key on a
+// row or a cell), so that a reader of the page's figures can tell them apart.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "render/byte_sink.hpp"
+#include "render/report.hpp"
+
+namespace lwt {
+
+struct HtmlOptions {
+  std::size_t top = 10;   // the length of the top lists; 0: every entry
+  bool by_month = false;  // the period's table by calendar month instead of by day
+};
+
+void write_html(const BatchReport& report, ByteSink& sink, const HtmlOptions& options);
+
+// The same page written as the reports come. The overview stands in front of the sections, so
+// the sections are held (in memory, past a few MiB in an unlinked temporary file) until the last
+// log is in; the page is written whole by finish.
+class HtmlReport {
+ public:
+  HtmlReport(ByteSink& sink, const std::optional<CivilDate>& since,
+             const std::optional<CivilDate>& until, bool combined_only, const HtmlOptions& options);
+  ~HtmlReport();
+  HtmlReport(const HtmlReport&) = delete;
+  HtmlReport& operator=(const HtmlReport&) = delete;
+
+  void log(const LogReport& report);
+  void finish(const LogReport* combined);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Code page 437 bytes of a log as HTML text: every byte its glyph (a control byte too: ESC is
+// U+2190), & < > " and ' as character references, so the text is safe in content and in
+// attribute values alike.
+void append_html_log_text(std::string& out, std::string_view cp437_bytes);
+// A name (of a log, a member, a reason): UTF-8 as it is, its control characters as the glyphs of
+// their bytes, C1 controls and noncharacters as U+FFFD; a name that is not UTF-8 as code page
+// 437. Escaped as above.
+void append_html_name(std::string& out, std::string_view name);
+
+}  // namespace lwt
