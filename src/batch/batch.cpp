@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <map>
@@ -201,14 +203,24 @@ class StandardOutput final : public ByteSink {
     buffer_.append(bytes);
     if (buffer_.size() >= flush_at) flush();
   }
+  // A standard output that takes no more (a full disk, a closed pipe) fails as an output file
+  // does, in the system's words.
   void flush() {
-    write_all(STDOUT_FILENO, buffer_);
+    try {
+      write_all(STDOUT_FILENO, buffer_);
+    } catch (const ProgramError& failure) {
+      broken_pipe_ = failure.system_error() == EPIPE;
+      throw OutputFileError(failure.system_error() != 0 ? std::strerror(failure.system_error())
+                                                        : "cannot be written");
+    }
     buffer_.clear();
   }
+  bool broken_pipe() const { return broken_pipe_; }
 
  private:
   static constexpr std::size_t flush_at = 1 << 16;
   std::string buffer_;
+  bool broken_pipe_ = false;
 };
 
 }  // namespace
@@ -294,56 +306,60 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     }
   };
 
-  writer->begin(header);
-  LogInputs inputs(options.logs, input_settings);
-  {
-    Jobs jobs(options.jobs, settings);
-    std::size_t added = 0;
-    std::size_t handed_on = 0;
-    bool inputs_done = false;
-    while (!inputs_done || handed_on < added) {
-      signals.check();
-      if (!jobs.parallel()) {
-        std::optional<LogItem> item = inputs.next();
-        if (!item) break;
-        if (progress) progress->add_total(1);
-        hand_on(tally_log(*item, settings));
-        continue;
-      }
-      while (!inputs_done && added - handed_on < jobs.window()) {
-        std::optional<LogItem> item = inputs.next();
-        if (!item) {
-          inputs_done = true;
-          break;
+  try {
+    writer->begin(header);
+    LogInputs inputs(options.logs, input_settings);
+    {
+      Jobs jobs(options.jobs, settings);
+      std::size_t added = 0;
+      std::size_t handed_on = 0;
+      bool inputs_done = false;
+      while (!inputs_done || handed_on < added) {
+        signals.check();
+        if (!jobs.parallel()) {
+          std::optional<LogItem> item = inputs.next();
+          if (!item) break;
+          if (progress) progress->add_total(1);
+          hand_on(tally_log(*item, settings));
+          continue;
         }
-        if (progress) progress->add_total(1);
-        jobs.add(added++, std::move(*item));
-      }
-      if (handed_on < added) {
-        if (std::optional<LogReport> report = jobs.take(handed_on, 50)) {
-          hand_on(*report);
-          ++handed_on;
+        while (!inputs_done && added - handed_on < jobs.window()) {
+          std::optional<LogItem> item = inputs.next();
+          if (!item) {
+            inputs_done = true;
+            break;
+          }
+          if (progress) progress->add_total(1);
+          jobs.add(added++, std::move(*item));
+        }
+        if (handed_on < added) {
+          if (std::optional<LogReport> report = jobs.take(handed_on, 50)) {
+            hand_on(*report);
+            ++handed_on;
+          }
         }
       }
     }
-  }
-  signals.check();
-  std::optional<LogReport> whole;
-  if (header.combined) whole = combined.finish();
-  if (auto refused = writer->end(whole ? &*whole : nullptr)) {
-    say(err, whole ? whole->name : "*combined*", *refused);
-    all_reported = false;
-  }
-  if (progress) progress->finish();
-  if (output_file) {
-    try {
+    signals.check();
+    std::optional<LogReport> whole;
+    if (header.combined) whole = combined.finish();
+    if (auto refused = writer->end(whole ? &*whole : nullptr)) {
+      say(err, whole ? whole->name : "*combined*", *refused);
+      all_reported = false;
+    }
+    if (progress) progress->finish();
+    if (output_file) {
       output_file->commit();
-    } catch (const OutputFileError& failure) {
-      say(err, decode_name(*options.output_path), failure.what());
-      return 1;
+    } else {
+      standard_output.flush();
     }
-  } else {
-    standard_output.flush();
+  } catch (const OutputFileError& failure) {
+    // A reader of standard output that went away ends the run as its signal would (quietly, as
+    // any program in a pipeline); every other failure is said. A temporary output file is
+    // removed on the way out.
+    if (!output_file && standard_output.broken_pipe()) signals.check();
+    say(err, output_file ? decode_name(*options.output_path) : "standard output", failure.what());
+    return 1;
   }
   return all_reported ? 0 : 1;
 }

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# An output that stops taking the report part-way: an -o file past the limit of `ulimit -f`, a
+# standard output on a full device. Status 1, the output named with the system's reason, no
+# file or temporary file left; a reader of standard output that goes away ends the run quietly
+# with the status of SIGPIPE, as a program in a pipeline does.
+BINARY=$1 GENERATOR=$2
+source "$(dirname "$0")/batch_lib.sh"
+cd "$E2E_DIR"
+
+generate CALLERS 31 3000
+mkdir out
+logs=()
+for i in $(seq 40); do logs+=(CALLERS); done
+
+set +e
+(ulimit -f 8; exec "$LWT" -f json -o out/report.json "${logs[@]}") >"$OUT" 2>"$ERR"
+status=$?
+set -e
+expect_status 1 "-o past ulimit -f"
+expect_errors "logwatchtally: out/report.json: File too large"
+expect_only_files out
+
+set +e
+"$LWT" -f text "${logs[@]}" >/dev/full 2>"$ERR"
+status=$?
+set -e
+expect_status 1 "standard output on /dev/full"
+expect_errors "logwatchtally: standard output: No space left on device"
+
+set +e
+"$LWT" -f text "${logs[@]}" 2>"$ERR" | head -c 100 >/dev/null
+status=${PIPESTATUS[0]}
+set -e
+expect_status 141 "a reader that goes away"
+[ ! -s "$ERR" ] || fail "a reader that went away: $(cat "$ERR")"
+echo "PASS batch output failure"
