@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lwt {
 
@@ -19,8 +21,15 @@ std::string_view field(std::string_view pair, std::size_t at, std::size_t length
   return pair.substr(at, length);
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view without_blanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A city ends where the speed begins, after its comma.
+std::string_view city_text(std::string_view text) {
+  text = without_blanks(text);
   while (!text.empty() && (text.back() == ' ' || text.back() == ',')) text.remove_suffix(1);
   return text;
 }
@@ -52,26 +61,30 @@ std::size_t duration_bucket(std::int64_t tenths) {
 CallFacts call_facts(std::string_view pair, const LogonFacts& facts) {
   CallFacts call;
   if (facts.on_at == LogonFacts::no_on_at) return call;
-  call.caller = trimmed(pair.substr(0, facts.on_at));
+  call.caller = without_blanks(pair.substr(0, facts.on_at));
   call.date = calendar_date(field(pair, facts.on_at + date_offset, period_length));
   if (call.date)
     call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
 
-  // The speed: the digits that stand before " BAUD".
+  // The speed: the number that stands before " BAUD" (a " BAUD" without one, as in a city's
+  // name, is not the speed).
   const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));
-  const std::size_t baud = text.find(" BAUD", facts.on_at);
   std::size_t speed_start = std::string_view::npos;
-  if (baud != std::string_view::npos) {
+  for (std::size_t baud = text.find(" BAUD", facts.on_at); baud != std::string_view::npos;
+       baud = text.find(" BAUD", baud + 1)) {
+    if (baud == 0 || !is_digit(text[baud - 1])) continue;
     speed_start = baud;
     while (speed_start > 0 && is_digit(text[speed_start - 1])) --speed_start;
     call.speed = text.substr(speed_start, baud - speed_start);
+    break;
   }
   const std::size_t from = text.find(" from ", facts.on_at);
   if (from != std::string_view::npos) {
     const std::size_t start = from + 6;
     const std::size_t end =
         speed_start != std::string_view::npos && speed_start >= start ? speed_start : text.size();
-    call.city = trimmed(text.substr(start, end - start));
+    call.city = city_text(text.substr(start, end - start));
+    call.has_city = true;
   }
   return call;
 }
@@ -87,11 +100,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
     ++calls.unreadable_dates;
   } else {
     const std::int64_t day = day_of(*call.date);
-    DayFigures& figures = calls.days[day];
-    ++figures.calls;
-    figures.connect_tenths += facts.duration_tenths;
-    figures.downloads += downloads;
-    figures.uploads += uploads;
+    calls.days.add(day, DayFigures{1, facts.duration_tenths, downloads, uploads});
     calls.by_weekday[weekday_of(day)] += 1;
     if (!call.minute) {
       ++calls.unreadable_times;
@@ -121,9 +130,40 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
     if (!caller.last_call || *caller.last_call < *when) caller.last_call = when;
   }
 
+  if (!call.has_city) return;
   auto found_city = calls.cities.find(call.city);
   if (found_city == calls.cities.end()) found_city = calls.cities.emplace(call.city, 0).first;
   ++found_city->second;
+}
+
+void DayTable::add(std::int64_t day, const DayFigures& figures) {
+  if (slots_.empty()) {
+    // The backward scan meets the newest day first: room before it.
+    constexpr std::int64_t first_room = 64;
+    slots_.resize(first_room);
+    base_ = day - (first_room - 1);
+  } else if (day < base_) {
+    const auto size = static_cast<std::int64_t>(slots_.size());
+    const std::int64_t room = std::max(base_ - day, size / 2 + 1);
+    std::vector<DayFigures> grown(slots_.size() + static_cast<std::size_t>(room));
+    std::copy(slots_.begin(), slots_.end(), grown.begin() + room);
+    slots_ = std::move(grown);
+    base_ -= room;
+  } else if (day - base_ >= static_cast<std::int64_t>(slots_.size())) {
+    const auto size = static_cast<std::int64_t>(slots_.size());
+    slots_.resize(static_cast<std::size_t>(std::max(day - base_ + 1, size + size / 2 + 1)));
+  }
+  DayFigures& into = slots_[static_cast<std::size_t>(day - base_)];
+  into.calls += figures.calls;
+  into.connect_tenths += figures.connect_tenths;
+  into.downloads += figures.downloads;
+  into.uploads += figures.uploads;
+  if (!in_use_) {
+    first_ = last_ = day;
+    in_use_ = true;
+  }
+  first_ = std::min(first_, day);
+  last_ = std::max(last_, day);
 }
 
 CallStatistics& CallStatistics::operator+=(const CallStatistics& other) {
@@ -131,13 +171,7 @@ CallStatistics& CallStatistics::operator+=(const CallStatistics& other) {
   sysop_calls += other.sysop_calls;
   for (std::size_t k = 0; k < by_hour.size(); ++k) by_hour[k] += other.by_hour[k];
   for (std::size_t k = 0; k < by_weekday.size(); ++k) by_weekday[k] += other.by_weekday[k];
-  for (const auto& [day, figures] : other.days) {
-    DayFigures& into = days[day];
-    into.calls += figures.calls;
-    into.connect_tenths += figures.connect_tenths;
-    into.downloads += figures.downloads;
-    into.uploads += figures.uploads;
-  }
+  for (const auto& [day, figures] : other.days) days.add(day, figures);
   for (const auto& [speed, count] : other.speeds) speeds[speed] += count;
   for (const auto& [name, figures] : other.callers) {
     CallerFigures& into = callers[name];

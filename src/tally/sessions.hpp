@@ -18,6 +18,7 @@ namespace lwt {
 struct CallFacts {
   std::string_view caller;  // the text before " on at", blanks trimmed
   std::string_view city;    // after " from ", up to the speed, blanks and a comma trimmed
+  bool has_city = false;    // the line has " from "
   std::string_view speed;   // the digits before " BAUD"; empty when there are none
   std::optional<CivilDate> date;
   std::optional<int> minute;  // of the day
