@@ -1,7 +1,6 @@
 #include "render/call_tables.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <tuple>
 
@@ -46,23 +45,55 @@ CivilDate civil_of_day(std::int64_t day) {
   return civil_of_days(day);
 }
 
+namespace {
+
+// Digits of a number at least `width` wide, with zeros in front (no snprintf: a list of a
+// hundred thousand callers prints two of these a caller).
+void append_digits(std::string& text, int value, int width) {
+  char digits[12];
+  int length = 0;
+  const bool negative = value < 0;
+  unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[length++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) text.push_back('-');
+  for (int k = length; k < width; ++k) text.push_back('0');
+  while (length > 0) text.push_back(digits[--length]);
+}
+
+void append_day(std::string& text, const CivilDate& date, bool with_day) {
+  append_digits(text, date.year, 4);
+  text.push_back('-');
+  append_digits(text, date.month, 2);
+  if (!with_day) return;
+  text.push_back('-');
+  append_digits(text, date.day, 2);
+}
+
+}  // namespace
+
 std::string iso_minute(const CalendarMinute& minute) {
-  const CivilDate date = civil_of_day(minute.day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", date.year, date.month, date.day,
-                minute.minute / 60, minute.minute % 60);
+  std::string text;
+  text.reserve(16);
+  append_day(text, civil_of_day(minute.day), true);
+  text.push_back('T');
+  append_digits(text, minute.minute / 60, 2);
+  text.push_back(':');
+  append_digits(text, minute.minute % 60, 2);
   return text;
 }
 
 std::string iso_day(const CivilDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  std::string text;
+  append_day(text, date, true);
   return text;
 }
 
 std::string iso_month(const CivilDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d", date.year, date.month);
+  std::string text;
+  append_day(text, date, false);
   return text;
 }
 

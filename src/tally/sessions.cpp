@@ -1,8 +1,12 @@
 #include "tally/sessions.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,14 +42,63 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-std::int64_t day_of(const CivilDate& date) {
-  return days_since_epoch(date);
+// Where " from " and the speed's " BAUD" stand in a logon line: the first " from " after a
+// position, and the first "BAUD" after it that has a blank and a digit before it (a " BAUD"
+// without a number, as in a city's name, is not the speed). One pass over the line looks for
+// the two letters 'f' and 'B' sixteen bytes at a time, and looks closer only where they stand.
+struct Landmarks {
+  std::size_t from = std::string_view::npos;  // of "from "
+  std::size_t baud = std::string_view::npos;  // of "BAUD"
+};
+
+// Whether the four bytes at `at` are `word`, compared as one load.
+bool four_bytes_at(std::string_view text, std::size_t at, const char (&word)[5]) {
+  if (at + 4 > text.size()) return false;
+  std::uint32_t bytes;
+  std::uint32_t wanted;
+  std::memcpy(&bytes, text.data() + at, 4);
+  std::memcpy(&wanted, word, 4);
+  return bytes == wanted;
 }
 
-// Monday 0 to Sunday 6.
+Landmarks find_landmarks(std::string_view text, std::size_t start) {
+  Landmarks found;
+  const auto look_at = [&](std::size_t at) {
+    if (text[at] == 'f') {
+      if (found.from == std::string_view::npos && text[at - 1] == ' ' &&
+          four_bytes_at(text, at, "from") && at + 4 < text.size() && text[at + 4] == ' ') {
+        found.from = at;
+      }
+    } else if (found.baud == std::string_view::npos && at >= 2 && text[at - 1] == ' ' &&
+               is_digit(text[at - 2]) && four_bytes_at(text, at, "BAUD")) {
+      found.baud = at;
+    }
+    return found.from != std::string_view::npos && found.baud != std::string_view::npos;
+  };
+  std::size_t at = start;
+#if defined(__SSE2__)
+  const __m128i f = _mm_set1_epi8('f');
+  const __m128i b = _mm_set1_epi8('B');
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    auto candidates = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, f), _mm_cmpeq_epi8(bytes, b))));
+    while (candidates != 0) {
+      if (look_at(at + static_cast<std::size_t>(__builtin_ctz(candidates)))) return found;
+      candidates &= candidates - 1;
+    }
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if ((text[at] == 'f' || text[at] == 'B') && look_at(at)) return found;
+  }
+  return found;
+}
+
+// Monday 0 to Sunday 6; day 0, 1970-01-01, was a Thursday.
 std::size_t weekday_of(std::int64_t day) {
-  const std::chrono::weekday weekday{std::chrono::sys_days{std::chrono::days{day}}};
-  return weekday.iso_encoding() - 1;
+  const std::int64_t from_monday = (day + 3) % 7;
+  return static_cast<std::size_t>(from_monday < 0 ? from_monday + 7 : from_monday);
 }
 
 std::size_t duration_bucket(std::int64_t tenths) {
@@ -63,24 +116,23 @@ CallFacts call_facts(std::string_view pair, const LogonFacts& facts) {
   if (facts.on_at == LogonFacts::no_on_at) return call;
   call.caller = without_blanks(pair.substr(0, facts.on_at));
   call.date = calendar_date(field(pair, facts.on_at + date_offset, period_length));
-  if (call.date)
+  if (call.date) {
+    call.day = days_since_epoch(*call.date);
     call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
-
-  // The speed: the number that stands before " BAUD" (a " BAUD" without one, as in a city's
-  // name, is not the speed).
-  const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));
-  std::size_t speed_start = std::string_view::npos;
-  for (std::size_t baud = text.find(" BAUD", facts.on_at); baud != std::string_view::npos;
-       baud = text.find(" BAUD", baud + 1)) {
-    if (baud == 0 || !is_digit(text[baud - 1])) continue;
-    speed_start = baud;
-    while (speed_start > 0 && is_digit(text[speed_start - 1])) --speed_start;
-    call.speed = text.substr(speed_start, baud - speed_start);
-    break;
   }
-  const std::size_t from = text.find(" from ", facts.on_at);
+
+  const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));
+  const Landmarks landmarks = find_landmarks(text, facts.on_at + 1);
+  const std::size_t from = landmarks.from;
+  // The speed: the number that stands before " BAUD".
+  std::size_t speed_start = std::string_view::npos;
+  if (landmarks.baud != std::string_view::npos) {
+    speed_start = landmarks.baud - 1;
+    while (speed_start > 0 && is_digit(text[speed_start - 1])) --speed_start;
+    call.speed = text.substr(speed_start, landmarks.baud - 1 - speed_start);
+  }
   if (from != std::string_view::npos) {
-    const std::size_t start = from + 6;
+    const std::size_t start = from + 5;
     const std::size_t end =
         speed_start != std::string_view::npos && speed_start >= start ? speed_start : text.size();
     call.city = city_text(text.substr(start, end - start));
@@ -99,7 +151,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   if (!call.date) {
     ++calls.unreadable_dates;
   } else {
-    const std::int64_t day = day_of(*call.date);
+    const std::int64_t day = call.day;
     calls.days.add(day, DayFigures{1, facts.duration_tenths, downloads, uploads});
     calls.by_weekday[weekday_of(day)] += 1;
     if (!call.minute) {
@@ -112,15 +164,9 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   if (sysop) return;
 
   const std::string_view speed = call.speed.empty() ? std::string_view("unknown") : call.speed;
-  auto found_speed = calls.speeds.find(speed);
-  if (found_speed == calls.speeds.end()) found_speed = calls.speeds.emplace(speed, 0).first;
-  ++found_speed->second;
+  ++calls.speeds[speed];
 
-  auto found_caller = calls.callers.find(call.caller);
-  if (found_caller == calls.callers.end()) {
-    found_caller = calls.callers.emplace(call.caller, CallerFigures{}).first;
-  }
-  CallerFigures& caller = found_caller->second;
+  CallerFigures& caller = calls.callers[call.caller];
   ++caller.calls;
   caller.connect_tenths += facts.duration_tenths;
   caller.downloads += downloads;
@@ -131,9 +177,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   }
 
   if (!call.has_city) return;
-  auto found_city = calls.cities.find(call.city);
-  if (found_city == calls.cities.end()) found_city = calls.cities.emplace(call.city, 0).first;
-  ++found_city->second;
+  ++calls.cities[call.city];
 }
 
 void DayTable::add(std::int64_t day, const DayFigures& figures) {
@@ -210,11 +254,10 @@ void SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tall
   uploads_before_ = tally.statistics.files_uploaded;
   if (!counts || calls_ == nullptr) return;
   if (facts.on_at == LogonFacts::no_on_at || facts.kind == LogonKind::denied) return;
-
   const CallFacts call = call_facts(pair, facts);
   count_call(*calls_, facts, call, downloads, uploads);
   if (call.date && call.minute) {
-    const CalendarMinute when{day_of(*call.date), *call.minute};
+    const CalendarMinute when{call.day, *call.minute};
     // The scan meets the calls newest first: one dated after the call logged after it was
     // logged with a clock set wrong.
     if (later_call_ && *later_call_ < when) ++calls_->out_of_order;

@@ -21,6 +21,7 @@ struct CallFacts {
   bool has_city = false;    // the line has " from "
   std::string_view speed;   // the digits before " BAUD"; empty when there are none
   std::optional<CivilDate> date;
+  std::int64_t day = 0;       // of the date, days since 1970-01-01 (where there is one)
   std::optional<int> minute;  // of the day
 };
 

@@ -471,5 +471,71 @@ TEST(DayTable, HoldsEveryDayWhateverTheOrderOfAdding) {
   EXPECT_EQ(none.on(start).calls, 0);
 }
 
+// The text table against std::map under a random mix of look-ups and additions: keys of every
+// length to 40 bytes, NUL and high bytes, the empty key, many that share their first 16 bytes;
+// every key found with its value, none that was not added, entries in the order of adding, and a
+// copy that finds what the original does.
+TEST(TextTable, FindsWhatAMapFinds) {
+  TextTable<std::int64_t> table;
+  std::map<std::string, std::int64_t> map;
+  std::vector<std::string> order;
+  std::uint64_t state = 99;
+  const auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state >> 33;
+  };
+  const auto key_of = [&](std::uint64_t n) {
+    std::string key;
+    switch (n % 4) {
+      case 0:
+        key = std::string(n % 41, static_cast<char>(n % 256));
+        break;
+      case 1:
+        key = "SIXTEEN BYTES ..." + std::to_string(n % 997);
+        break;
+      case 2:
+        key = std::string("\0\x80\xff", 3) + std::to_string(n % 89);
+        break;
+      default:
+        key = std::to_string(n % 5003);
+        break;
+    }
+    return key;
+  };
+  for (int k = 0; k < 60000; ++k) {
+    const std::string key = key_of(next() % 20000);
+    if (next() % 3 == 0) {
+      const auto found = table.find(key);
+      const auto expected = map.find(key);
+      ASSERT_EQ(found == table.end(), expected == map.end()) << k;
+      if (found != table.end()) {
+        ASSERT_EQ(found->first, key);
+        ASSERT_EQ(found->second, expected->second);
+      }
+      continue;
+    }
+    if (map.find(key) == map.end()) order.push_back(key);
+    const std::int64_t add = static_cast<std::int64_t>(next() % 5) + 1;
+    table[key] += add;
+    map[key] += add;
+  }
+  ASSERT_EQ(table.size(), map.size());
+  std::size_t at = 0;
+  for (const auto& [key, value] : table) {
+    ASSERT_EQ(key, order[at++]);
+    EXPECT_EQ(value, map[key]);
+  }
+  const auto [entry, added] = table.emplace(order.front(), 0);
+  EXPECT_FALSE(added);
+  EXPECT_EQ(entry->second, map[order.front()]);
+  const TextTable<std::int64_t> copy = table;
+  for (const auto& [key, value] : map) {
+    const auto found = copy.find(key);
+    ASSERT_NE(found, copy.end()) << key;
+    EXPECT_EQ(found->second, value);
+  }
+  EXPECT_EQ(copy.find("never added"), copy.end());
+}
+
 }  // namespace
 }  // namespace lwt
