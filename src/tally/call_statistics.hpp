@@ -180,6 +180,20 @@ class TextTable {
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
 
+  // For a look-up to come, of a key of this hash (TextHash): its first slot, and then the entry
+  // that slot holds, brought into the cache ahead. Only hints: nothing changes.
+  void prefetch_slot(std::size_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+  void prefetch_entry(std::size_t hash) const {
+    if (slots_.empty()) return;
+    const Slot slot = slots_[hash & (slots_.size() - 1)];
+    if (slot.entry == 0) return;
+    const char* entry = reinterpret_cast<const char*>(&entries_[slot.entry - 1]);
+    __builtin_prefetch(entry);
+    __builtin_prefetch(entry + sizeof(value_type) - 1);  // an entry may span two lines
+  }
+
   const_iterator find(std::string_view key) const {
     const std::size_t at = entry_of(key, TextHash{}(key));
     return at == none ? end() : begin() + static_cast<std::ptrdiff_t>(at);

@@ -111,16 +111,22 @@ std::size_t duration_bucket(std::int64_t tenths) {
 
 }  // namespace
 
-CallFacts call_facts(std::string_view pair, const LogonFacts& facts) {
+CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
+                     const TextMap<CallerFigures>* callers) {
   CallFacts call;
   if (facts.on_at == LogonFacts::no_on_at) return call;
   call.caller = without_blanks(pair.substr(0, facts.on_at));
+  // The caller's entry is looked up last; its slot is brought into the cache while the dates
+  // are read, and the entry while the line is searched.
+  const std::size_t caller_hash = TextHash{}(call.caller);
+  if (callers != nullptr) callers->prefetch_slot(caller_hash);
   call.date = calendar_date(field(pair, facts.on_at + date_offset, period_length));
   if (call.date) {
     call.day = days_since_epoch(*call.date);
     call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
   }
 
+  if (callers != nullptr) callers->prefetch_entry(caller_hash);
   const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));
   const Landmarks landmarks = find_landmarks(text, facts.on_at + 1);
   const std::size_t from = landmarks.from;
@@ -147,7 +153,9 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   ++(sysop ? calls.sysop_calls : calls.user_calls);
   calls.durations[duration_bucket(facts.duration_tenths)] += 1;
 
-  std::optional<CalendarMinute> when;
+  // Held as two plain numbers (an optional copied in pieces stalls the store of the caller's).
+  bool dated = false;
+  CalendarMinute when;
   if (!call.date) {
     ++calls.unreadable_dates;
   } else {
@@ -159,6 +167,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
     } else {
       calls.by_hour[static_cast<std::size_t>(*call.minute / 60)] += 1;
       when = CalendarMinute{day, *call.minute};
+      dated = true;
     }
   }
   if (sysop) return;
@@ -171,9 +180,9 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   caller.connect_tenths += facts.duration_tenths;
   caller.downloads += downloads;
   caller.uploads += uploads;
-  if (when) {
-    if (!caller.first_call || *when < *caller.first_call) caller.first_call = when;
-    if (!caller.last_call || *caller.last_call < *when) caller.last_call = when;
+  if (dated) {
+    if (!caller.first_call || when < *caller.first_call) caller.first_call = when;
+    if (!caller.last_call || *caller.last_call < when) caller.last_call = when;
   }
 
   if (!call.has_city) return;
@@ -254,7 +263,7 @@ void SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tall
   uploads_before_ = tally.statistics.files_uploaded;
   if (!counts || calls_ == nullptr) return;
   if (facts.on_at == LogonFacts::no_on_at || facts.kind == LogonKind::denied) return;
-  const CallFacts call = call_facts(pair, facts);
+  const CallFacts call = call_facts(pair, facts, &calls_->callers);
   count_call(*calls_, facts, call, downloads, uploads);
   if (call.date && call.minute) {
     const CalendarMinute when{call.day, *call.minute};
