@@ -2,7 +2,9 @@
 // Sample CALLERS logs, made the way the bulletin board writes them, seeded and deterministic.
 // The generator keeps its own account of every line it writes (what kind of line, which file
 // name, which date and time, how long the call lasted), so it knows the counts a scan of the
-// log must arrive at without searching the text it wrote.
+// log must arrive at without searching the text it wrote; and of every call (who, from where, at
+// which speed, when, how long, and the downloads and uploads of its session), so it knows the
+// figures of the calls too.
 //
 // The log is a file of 64-byte records, the oldest first:
 // - a logon line: "<NAME> on at MM-DD-YY, HH:MM PM from <CITY, ST>, 1200 BAUD, N,8,1", padded
@@ -40,6 +42,23 @@ struct GeneratorOptions {
   // The account of a date filter: only the sessions whose logon day (days_from_civil) lies in
   // this range, both ends included, are counted; the log itself is the same.
   std::optional<std::pair<long, long>> counted_days;
+};
+
+// One call as the generator wrote it: a caller's or the sysop's logon line (a denied logon is no
+// call), with what its session (the logon line and the lines after it, up to the next logon
+// line) holds.
+struct WrittenCall {
+  bool sysop = false;
+  std::string date;           // MM-DD-YY, as written
+  std::string time;           // HH:MM AM or PM, as written
+  long minute = 0;            // of that date and time, in minutes since 1 January 1970
+  std::string name;           // the text before " on at"
+  std::string city;           // the text after " from ", up to the speed
+  int speed = 0;              // the number before " BAUD"
+  long duration_seconds = 0;  // what the duration fields add
+  long downloads = 0;         // download lines of its session
+  long uploads = 0;           // upload lines of its session
+  bool counted = true;        // within counted_days (always, without them)
 };
 
 // What a backward scan of the log must arrive at. With more than 500 different file names the
@@ -89,6 +108,10 @@ struct ExpectedCounts {
   long sessions_left_out = 0;         // logon lines dated outside the days
   long logons_without_date = 0;       // logon lines without a date (garbage pairs)
   long lines_before_first_logon = 0;  // activity lines before the first logon line
+
+  // Every call of the log in file order, the whole log's even where the scan of a log with more
+  // than 500 different file names stops early.
+  std::vector<WrittenCall> calls;
 };
 
 struct GeneratedLog {
@@ -169,6 +192,9 @@ struct Entry {
   int data_bits = 8;
   std::string date;
   std::string time;
+  long minute = 0;            // of the date and time, since 1 January 1970
+  std::string name;           // before " on at"
+  std::string city;           // after " from ", up to the speed
   long duration_seconds = 0;  // what the duration fields add
 };
 
@@ -639,6 +665,17 @@ class Generator {
       if (text.size() <= 120 && padded(text, 120).compare(64, 3, "   ") != 0) break;
       if (attempt > 100) throw std::logic_error("no logon line of the right length");
     }
+    // The caller and the city as the line holds them (taken from the text, so that the random
+    // numbers drawn stay those of every earlier version of the generator).
+    entry.minute = call.start_minute;
+    entry.name = text.substr(0, text.find(when));
+    if (call.kind == Kind::sysop_logon) {
+      entry.city = "REMOTE";
+    } else if (call.kind == Kind::caller_logon) {
+      const std::size_t city = entry.name.size() + when.size() + std::string_view(" from ").size();
+      entry.city =
+          text.substr(city, text.rfind(", " + std::to_string(entry.speed) + " BAUD") - city);
+    }
     long adds = 0;
     const std::string duration = duration_text(call.duration_seconds, adds);
     entry.duration_seconds = call.kind == Kind::denied_logon ? 0 : adds;
@@ -883,10 +920,41 @@ class Generator {
     return counted;
   }
 
+  // The calls in file order; a session's downloads and uploads are those up to the next logon
+  // line (denied and garbage pairs included).
+  std::vector<WrittenCall> written_calls(const std::vector<bool>& counted) const {
+    std::vector<WrittenCall> calls;
+    bool in_call = false;  // the lines in hand belong to the last call's session
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& entry = entries_[i];
+      if (is_logon(entry.kind)) {
+        in_call = false;
+        if (entry.kind != Kind::caller_logon && entry.kind != Kind::sysop_logon) continue;
+        WrittenCall call;
+        call.sysop = entry.kind == Kind::sysop_logon;
+        call.date = entry.date;
+        call.time = entry.time;
+        call.minute = entry.minute;
+        call.name = entry.name;
+        call.city = entry.city;
+        call.speed = entry.speed;
+        call.duration_seconds = entry.duration_seconds;
+        call.counted = counted[i];
+        calls.push_back(std::move(call));
+        in_call = true;
+      } else if (in_call) {
+        calls.back().downloads += entry.kind == Kind::download ? 1 : 0;
+        calls.back().uploads += entry.kind == Kind::upload ? 1 : 0;
+      }
+    }
+    return calls;
+  }
+
   ExpectedCounts account() const {
     ExpectedCounts e;
     e.records = options_.records;
     const std::vector<bool> counted = counted_entries(e);
+    e.calls = written_calls(counted);
     const bool filtered = options_.counted_days.has_value();
     std::map<std::string, std::size_t> slot_of;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {

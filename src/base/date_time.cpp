@@ -32,6 +32,16 @@ float field_value(std::string_view text, std::size_t position) {
   return negative ? -value : value;
 }
 
+// The two digits at text[at] and text[at + 1] as a number, the first may be a blank (" 9");
+// -1 for anything else. Where they are such, field_value reads the same number from them.
+int two_digits_at(std::string_view text, std::size_t at) {
+  const unsigned tens = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+  const unsigned ones = static_cast<unsigned char>(text[at + 1]) - unsigned{'0'};
+  if (ones > 9) return -1;
+  if (tens <= 9) return static_cast<int>(tens * 10 + ones);
+  return text[at] == ' ' ? static_cast<int>(ones) : -1;
+}
+
 }  // namespace
 
 float day_number(std::string_view date) {
@@ -66,9 +76,29 @@ float minute_of_day(std::string_view time) {
 }
 
 std::optional<CivilDate> calendar_date(std::string_view date) {
-  const float month = field_value(date, 1);
-  const float day = field_value(date, 4);
-  const float year = field_value(date, 7);
+  float month = 0;
+  float day = 0;
+  float year = 0;
+  int digits[3] = {-1, -1, -1};
+  if (date.size() >= 8) {
+    // A date as the board writes it, MM-DD-YY, is read without the general reader.
+    digits[0] = two_digits_at(date, 0);
+    digits[1] = two_digits_at(date, 3);
+    digits[2] = two_digits_at(date, 6);
+  }
+  if (digits[0] >= 0 && digits[1] >= 0 && digits[2] >= 0) {
+    // The same checks in whole numbers.
+    static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (digits[0] < 1 || digits[0] > 12 || digits[1] < 1) return std::nullopt;
+    CivilDate civil{digits[2] + (digits[2] <= 83 ? 2000 : 1900), digits[0], digits[1]};
+    const int length = lengths[civil.month - 1] + (civil.month == 2 && civil.year % 4 == 0 ? 1 : 0);
+    if (civil.day > length) return std::nullopt;
+    return civil;
+  } else {
+    month = field_value(date, 1);
+    day = field_value(date, 4);
+    year = field_value(date, 7);
+  }
   if (month < 1 || month > 12 || year < 0 || year > 99 || day < 1) return std::nullopt;
   CivilDate civil;
   civil.month = static_cast<int>(month);
@@ -82,6 +112,24 @@ std::optional<CivilDate> calendar_date(std::string_view date) {
 }
 
 std::optional<int> calendar_minute(std::string_view time) {
+  if (time.size() >= 5) {
+    // HH:MM as the board writes it, read without the general reader; the same rules.
+    int hour = two_digits_at(time, 0);
+    const int minute_part = two_digits_at(time, 3);
+    if (hour >= 0 && minute_part >= 0) {
+      const char m0 = time[time.size() - 2];
+      const bool morning = m0 == 'A' && time.back() == 'M';
+      const bool afternoon = m0 == 'P' && time.back() == 'M';
+      if (hour == 12) {
+        if (morning) hour = 0;
+      } else if (afternoon) {
+        hour += 12;
+      }
+      const int minute = hour * 60 + minute_part;
+      if (minute >= 24 * 60 || minute_part > 59) return std::nullopt;
+      return minute;
+    }
+  }
   const float minute = minute_of_day(time);
   const float minute_part = field_value(time, 4);
   if (minute < 0 || minute >= 24 * 60 || minute_part < 0 || minute_part > 59) return std::nullopt;

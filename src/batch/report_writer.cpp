@@ -7,6 +7,7 @@
 
 #include "base/cp437.hpp"
 #include "render/bulletin.hpp"
+#include "render/call_tables.hpp"
 #include "render/csv.hpp"
 #include "render/hardcopy.hpp"
 #include "render/html.hpp"
@@ -96,27 +97,55 @@ class StreamWriter final : public ReportWriter {
 };
 
 CsvRows csv_rows(CsvTable table) {
-  return table == CsvTable::downloads ? CsvRows::downloads : CsvRows::summary;
+  switch (table) {
+    case CsvTable::summary:
+      return CsvRows::summary;
+    case CsvTable::downloads:
+      return CsvRows::downloads;
+    case CsvTable::hours:
+      return CsvRows::hours;
+    case CsvTable::weekdays:
+      return CsvRows::weekdays;
+    case CsvTable::days:
+      return CsvRows::days;
+    case CsvTable::speeds:
+      return CsvRows::speeds;
+    case CsvTable::callers:
+      return CsvRows::callers;
+    case CsvTable::cities:
+      return CsvRows::cities;
+    case CsvTable::files:
+      return CsvRows::files;
+  }
+  return CsvRows::summary;
+}
+
+// --top and --by, for every format that shows the figures of the calls.
+call_tables::Settings call_table_settings(const BatchOptions& options) {
+  return call_tables::Settings{options.top, options.by == DayGrouping::month};
 }
 
 }  // namespace
 
 std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, ByteSink& out) {
+  const call_tables::Settings tables = call_table_settings(options);
   switch (options.format) {
     case OutputFormat::hardcopy:
       return std::make_unique<HardcopyWriter>(out);
     case OutputFormat::json:
-      return std::make_unique<StreamWriter<JsonReport>>([&out](const RunHeader& header) {
-        return std::make_unique<JsonReport>(out, header.since, header.until, header.combined_only);
+      return std::make_unique<StreamWriter<JsonReport>>([&out, tables](const RunHeader& header) {
+        return std::make_unique<JsonReport>(out, header.since, header.until, header.combined_only,
+                                            tables);
       });
     case OutputFormat::csv:
       return std::make_unique<StreamWriter<CsvReport>>(
-          [&out, rows = csv_rows(options.table)](const RunHeader&) {
-            return std::make_unique<CsvReport>(out, rows);
+          [&out, rows = csv_rows(options.table), tables](const RunHeader&) {
+            return std::make_unique<CsvReport>(out, rows, tables);
           });
     case OutputFormat::text:
-      return std::make_unique<StreamWriter<TextReport>>([&out](const RunHeader& header) {
-        return std::make_unique<TextReport>(out, header.since, header.until, header.combined_only);
+      return std::make_unique<StreamWriter<TextReport>>([&out, tables](const RunHeader& header) {
+        return std::make_unique<TextReport>(out, header.since, header.until, header.combined_only,
+                                            tables);
       });
     case OutputFormat::html:
       return std::make_unique<StreamWriter<HtmlReport>>(

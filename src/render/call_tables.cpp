@@ -1,8 +1,6 @@
 #include "render/call_tables.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
 #include <string_view>
 #include <tuple>
 
@@ -11,17 +9,27 @@ namespace lwt::call_tables {
 namespace {
 
 // Count first, then name in byte order.
-template <class Row, class Count>
-void rank(std::vector<Row>& rows, Count count_of) {
-  std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-    if (count_of(a) != count_of(b)) return count_of(a) > count_of(b);
-    return std::string_view(a.name) < std::string_view(b.name);
-  });
+template <class Entry, class Name, class Count>
+void rank(std::vector<const Entry*>& entries, std::size_t top, Name name_of, Count count_of) {
+  const auto before = [&](const Entry* a, const Entry* b) {
+    if (count_of(*a) != count_of(*b)) return count_of(*a) > count_of(*b);
+    return std::string_view(name_of(*a)) < std::string_view(name_of(*b));
+  };
+  if (top != all && entries.size() > top) {
+    const auto kept = entries.begin() + static_cast<std::ptrdiff_t>(top);
+    std::partial_sort(entries.begin(), kept, entries.end(), before);
+    entries.erase(kept, entries.end());
+  } else {
+    std::sort(entries.begin(), entries.end(), before);
+  }
 }
 
-template <class Row>
-void cut(std::vector<Row>& rows, std::size_t top) {
-  if (top != all && rows.size() > top) rows.resize(top);
+template <class Map>
+std::vector<const typename Map::value_type*> entries_of(const Map& map) {
+  std::vector<const typename Map::value_type*> entries;
+  entries.reserve(map.size());
+  for (const auto& entry : map) entries.push_back(&entry);
+  return entries;
 }
 
 void add(DayFigures& into, const DayFigures& figures) {
@@ -37,50 +45,87 @@ CivilDate civil_of_day(std::int64_t day) {
   return civil_of_days(day);
 }
 
+namespace {
+
+// Digits of a number at least `width` wide, with zeros in front (no snprintf: a list of a
+// hundred thousand callers prints two of these a caller).
+void append_digits(std::string& text, int value, int width) {
+  char digits[12];
+  int length = 0;
+  const bool negative = value < 0;
+  unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[length++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) text.push_back('-');
+  for (int k = length; k < width; ++k) text.push_back('0');
+  while (length > 0) text.push_back(digits[--length]);
+}
+
+void append_day(std::string& text, const CivilDate& date, bool with_day) {
+  append_digits(text, date.year, 4);
+  text.push_back('-');
+  append_digits(text, date.month, 2);
+  if (!with_day) return;
+  text.push_back('-');
+  append_digits(text, date.day, 2);
+}
+
+}  // namespace
+
 std::string iso_minute(const CalendarMinute& minute) {
-  const CivilDate date = civil_of_day(minute.day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", date.year, date.month, date.day,
-                minute.minute / 60, minute.minute % 60);
+  std::string text;
+  text.reserve(16);
+  append_day(text, civil_of_day(minute.day), true);
+  text.push_back('T');
+  append_digits(text, minute.minute / 60, 2);
+  text.push_back(':');
+  append_digits(text, minute.minute % 60, 2);
+  return text;
+}
+
+std::string iso_day(const CivilDate& date) {
+  std::string text;
+  append_day(text, date, true);
+  return text;
+}
+
+std::string iso_month(const CivilDate& date) {
+  std::string text;
+  append_day(text, date, false);
   return text;
 }
 
 std::vector<DayRow> day_rows(const CallStatistics& calls) {
   std::vector<DayRow> rows;
   if (calls.days.empty()) return rows;
-  std::int64_t first = calls.days.begin()->first;
-  std::int64_t last = first;
-  for (const auto& [day, figures] : calls.days) {
-    first = std::min(first, day);
-    last = std::max(last, day);
-  }
+  const std::int64_t first = calls.days.first_day();
+  const std::int64_t last = calls.days.last_day();
   rows.reserve(static_cast<std::size_t>(last - first + 1));
   for (std::int64_t day = first; day <= last; ++day) {
-    DayRow row;
-    row.date = civil_of_day(day);
-    if (const auto found = calls.days.find(day); found != calls.days.end()) {
-      row.figures = found->second;
-    }
-    rows.push_back(row);
+    rows.push_back(DayRow{civil_of_day(day), calls.days.on(day)});
   }
   return rows;
 }
 
 std::vector<DayRow> month_rows(const CallStatistics& calls) {
-  std::map<std::int64_t, DayFigures> months;  // by year * 12 + month - 1
-  for (const auto& [day, figures] : calls.days) {
-    const CivilDate date = civil_of_day(day);
-    add(months[std::int64_t{date.year} * 12 + date.month - 1], figures);
-  }
   std::vector<DayRow> rows;
-  if (months.empty()) return rows;
-  for (std::int64_t month = months.begin()->first; month <= months.rbegin()->first; ++month) {
-    DayRow row;
-    row.date = CivilDate{static_cast<int>(month / 12), static_cast<int>(month % 12) + 1, 1};
-    if (const auto found = months.find(month); found != months.end()) row.figures = found->second;
-    rows.push_back(row);
+  if (calls.days.empty()) return rows;
+  // The days run in order, so each month's follow one another.
+  for (std::int64_t day = calls.days.first_day(); day <= calls.days.last_day(); ++day) {
+    const CivilDate date = civil_of_day(day);
+    if (rows.empty() || rows.back().date.month != date.month ||
+        rows.back().date.year != date.year) {
+      rows.push_back(DayRow{CivilDate{date.year, date.month, 1}, DayFigures{}});
+    }
+    add(rows.back().figures, calls.days.on(day));
   }
   return rows;
+}
+
+std::vector<DayRow> period_rows(const CallStatistics& calls, const Settings& settings) {
+  return settings.by_month ? month_rows(calls) : day_rows(calls);
 }
 
 std::vector<CountRow> speed_rows(const CallStatistics& calls) {
@@ -97,32 +142,48 @@ std::vector<CountRow> speed_rows(const CallStatistics& calls) {
 }
 
 std::vector<CallerRow> top_callers(const CallStatistics& calls, std::size_t top) {
+  auto entries = entries_of(calls.callers);
+  rank(
+      entries, top, [](const auto& entry) -> const std::string& { return entry.first; },
+      [](const auto& entry) { return entry.second.calls; });
   std::vector<CallerRow> rows;
-  rows.reserve(calls.callers.size());
-  for (const auto& [name, figures] : calls.callers) rows.push_back(CallerRow{name, figures});
-  rank(rows, [](const CallerRow& row) { return row.figures.calls; });
-  cut(rows, top);
+  rows.reserve(entries.size());
+  for (const auto* entry : entries) rows.push_back(CallerRow{entry->first, entry->second});
   return rows;
 }
 
 std::vector<CountRow> top_cities(const CallStatistics& calls, std::size_t top) {
+  auto entries = entries_of(calls.cities);
+  rank(
+      entries, top, [](const auto& entry) -> const std::string& { return entry.first; },
+      [](const auto& entry) { return entry.second; });
   std::vector<CountRow> rows;
-  rows.reserve(calls.cities.size());
-  for (const auto& [name, count] : calls.cities) rows.push_back(CountRow{name, count});
-  rank(rows, [](const CountRow& row) { return row.count; });
-  cut(rows, top);
+  rows.reserve(entries.size());
+  for (const auto* entry : entries) rows.push_back(CountRow{entry->first, entry->second});
   return rows;
 }
 
 std::vector<CountRow> top_files(const DownloadTable& downloads, std::size_t top) {
-  std::vector<CountRow> rows;
-  rows.reserve(static_cast<std::size_t>(downloads.distinct_files));
+  // The slots of the table, ranked by their name and count.
+  struct Slot {
+    const std::string* name;
+    std::int64_t count;
+  };
+  std::vector<Slot> slots;
+  slots.reserve(static_cast<std::size_t>(downloads.distinct_files));
   for (int slot = 1; slot <= downloads.distinct_files; ++slot) {
     const auto at = static_cast<std::size_t>(slot);
-    rows.push_back(CountRow{downloads.download_names[at], downloads.download_counts[at]});
+    slots.push_back(Slot{&downloads.download_names[at], downloads.download_counts[at]});
   }
-  rank(rows, [](const CountRow& row) { return row.count; });
-  cut(rows, top);
+  std::vector<const Slot*> entries;
+  entries.reserve(slots.size());
+  for (const Slot& slot : slots) entries.push_back(&slot);
+  rank(
+      entries, top, [](const Slot& slot) -> const std::string& { return *slot.name; },
+      [](const Slot& slot) { return slot.count; });
+  std::vector<CountRow> rows;
+  rows.reserve(entries.size());
+  for (const Slot* slot : entries) rows.push_back(CountRow{*slot->name, slot->count});
   return rows;
 }
 

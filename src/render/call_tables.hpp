@@ -2,12 +2,15 @@
 // The figures of the calls as every format shows them: the days (or months) of the period with
 // the empty ones between, the speeds in the order of their numbers, and the ranked lists of
 // callers, cities and files, cut to the --top that was asked for. Ranking is by count, ties by
-// name in byte order, so that the output is the same on every run.
+// name in byte order, so that the output is the same on every run; only the rows kept are made
+// (a log of 100,000 callers is ranked by pointers and its top ten copied).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/date_time.hpp"
@@ -18,6 +21,22 @@ namespace lwt::call_tables {
 
 // 0: every entry.
 inline constexpr std::size_t all = 0;
+inline constexpr std::size_t default_top = 10;
+
+// How a run shows the figures of the calls: the length of the ranked lists (--top) and the
+// period of the day table (--by day or month).
+struct Settings {
+  std::size_t top = default_top;
+  bool by_month = false;
+  bool operator==(const Settings&) const = default;
+};
+
+// The weekdays in the order of calls_by_weekday, Monday first.
+inline constexpr std::array<std::string_view, 7> weekday_names = {
+    "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+// The keys of the durations, in the order of DurationBucket.
+inline constexpr std::array<std::string_view, duration_buckets> duration_keys = {
+    "under_5_min", "5_to_15_min", "15_to_30_min", "30_to_60_min", "over_60_min"};
 
 struct DayRow {
   CivilDate date;  // the day; for a month, its first day
@@ -29,6 +48,8 @@ struct DayRow {
 std::vector<DayRow> day_rows(const CallStatistics& calls);
 // The same by calendar month.
 std::vector<DayRow> month_rows(const CallStatistics& calls);
+// Days or months, as the settings ask.
+std::vector<DayRow> period_rows(const CallStatistics& calls, const Settings& settings);
 
 struct CountRow {
   std::string name;  // the log's bytes (code page 437)
@@ -52,5 +73,8 @@ std::vector<CountRow> top_files(const DownloadTable& downloads, std::size_t top)
 CivilDate civil_of_day(std::int64_t day);
 // "YYYY-MM-DDTHH:MM".
 std::string iso_minute(const CalendarMinute& minute);
+// "YYYY-MM-DD", and "YYYY-MM" of a month's row.
+std::string iso_day(const CivilDate& date);
+std::string iso_month(const CivilDate& date);
 
 }  // namespace lwt::call_tables

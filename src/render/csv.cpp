@@ -1,10 +1,13 @@
 #include "render/csv.hpp"
 
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "render/call_tables.hpp"
 #include "render/escape.hpp"
 #include "render/figures.hpp"
 
@@ -139,28 +142,145 @@ void write_downloads(const std::vector<NamedLog>& logs, CsvWriter& csv) {
   }
 }
 
+void write_header(CsvWriter& csv, std::initializer_list<std::string_view> columns) {
+  for (const std::string_view column : columns) csv.field(column);
+  csv.end_row();
+}
+
+void write_figures_header(CsvRows rows, const call_tables::Settings& settings, CsvWriter& csv) {
+  switch (rows) {
+    case CsvRows::summary:
+      write_summary_header(csv);
+      return;
+    case CsvRows::downloads:
+      write_downloads_header(csv);
+      return;
+    case CsvRows::hours:
+      write_header(csv, {"log", "hour", "calls"});
+      return;
+    case CsvRows::weekdays:
+      write_header(csv, {"log", "weekday", "calls"});
+      return;
+    case CsvRows::days:
+      write_header(csv, {"log", settings.by_month ? "month" : "date", "calls", "connect_seconds",
+                         "downloads", "uploads"});
+      return;
+    case CsvRows::speeds:
+      write_header(csv, {"log", "speed", "calls"});
+      return;
+    case CsvRows::callers:
+      write_header(csv, {"log", "name", "calls", "connect_seconds", "downloads", "uploads",
+                         "first_call", "last_call"});
+      return;
+    case CsvRows::cities:
+      write_header(csv, {"log", "name", "calls"});
+      return;
+    case CsvRows::files:
+      write_header(csv, {"log", "name", "count"});
+      return;
+  }
+}
+
+std::optional<std::string> optional_minute(const std::optional<CalendarMinute>& minute) {
+  if (!minute) return std::nullopt;
+  return call_tables::iso_minute(*minute);
+}
+
+// The rows of one log's figures of the calls, each beginning with the log's name.
+void write_call_rows(const NamedLog& log, CsvRows rows, const call_tables::Settings& settings,
+                     CsvWriter& csv) {
+  const Tally& tally = log.report->tally;
+  const CallStatistics& calls = tally.calls;
+  std::string name;
+  append_name_text(name, log.name, QuoteMark::plain);
+  const auto count_rows = [&](const std::vector<call_tables::CountRow>& counts) {
+    for (const call_tables::CountRow& row : counts) {
+      csv.field(name);
+      csv.log_text_field(row.name);
+      csv.number_field(row.count);
+      csv.end_row();
+    }
+  };
+  switch (rows) {
+    case CsvRows::summary:
+    case CsvRows::downloads:
+      return;
+    case CsvRows::hours:
+      for (std::size_t hour = 0; hour < calls.by_hour.size(); ++hour) {
+        csv.field(name);
+        csv.number_field(static_cast<std::int64_t>(hour));
+        csv.number_field(calls.by_hour[hour]);
+        csv.end_row();
+      }
+      return;
+    case CsvRows::weekdays:
+      for (std::size_t day = 0; day < calls.by_weekday.size(); ++day) {
+        csv.field(name);
+        csv.field(call_tables::weekday_names[day]);
+        csv.number_field(calls.by_weekday[day]);
+        csv.end_row();
+      }
+      return;
+    case CsvRows::days:
+      for (const call_tables::DayRow& row : call_tables::period_rows(calls, settings)) {
+        csv.field(name);
+        csv.field(settings.by_month ? call_tables::iso_month(row.date)
+                                    : call_tables::iso_day(row.date));
+        csv.number_field(row.figures.calls);
+        csv.field(figures::seconds_text(row.figures.connect_tenths));
+        csv.number_field(row.figures.downloads);
+        csv.number_field(row.figures.uploads);
+        csv.end_row();
+      }
+      return;
+    case CsvRows::speeds:
+      count_rows(call_tables::speed_rows(calls));
+      return;
+    case CsvRows::callers:
+      for (const call_tables::CallerRow& row : call_tables::top_callers(calls, settings.top)) {
+        csv.field(name);
+        csv.log_text_field(row.name);
+        csv.number_field(row.figures.calls);
+        csv.field(figures::seconds_text(row.figures.connect_tenths));
+        csv.number_field(row.figures.downloads);
+        csv.number_field(row.figures.uploads);
+        csv.optional_field(optional_minute(row.figures.first_call));
+        csv.optional_field(optional_minute(row.figures.last_call));
+        csv.end_row();
+      }
+      return;
+    case CsvRows::cities:
+      count_rows(call_tables::top_cities(calls, settings.top));
+      return;
+    case CsvRows::files:
+      count_rows(call_tables::top_files(tally.downloads, settings.top));
+      return;
+  }
+}
+
 }  // namespace
 
 struct CsvReport::State {
-  State(ByteSink& sink, CsvRows table) : csv(sink), rows(table) {}
+  State(ByteSink& sink, CsvRows table, const call_tables::Settings& tables)
+      : csv(sink), rows(table), settings(tables) {}
   CsvWriter csv;
   CsvRows rows;
+  call_tables::Settings settings;
 
   void write(const std::vector<NamedLog>& logs) {
     if (rows == CsvRows::summary) {
       write_summary(logs, csv);
-    } else {
+    } else if (rows == CsvRows::downloads) {
       write_downloads(logs, csv);
+    } else {
+      for (const NamedLog& log : logs) write_call_rows(log, rows, settings, csv);
     }
   }
 };
 
-CsvReport::CsvReport(ByteSink& sink, CsvRows rows) : state_(std::make_unique<State>(sink, rows)) {
-  if (rows == CsvRows::summary) {
-    write_summary_header(state_->csv);
-  } else {
-    write_downloads_header(state_->csv);
-  }
+CsvReport::CsvReport(ByteSink& sink, CsvRows rows, const call_tables::Settings& tables)
+    : state_(std::make_unique<State>(sink, rows, tables)) {
+  write_figures_header(rows, tables, state_->csv);
 }
 
 CsvReport::~CsvReport() = default;
@@ -178,7 +298,7 @@ void CsvReport::finish(const LogReport* combined) {
 }
 
 void write_csv(const BatchReport& report, CsvRows rows, ByteSink& sink) {
-  CsvReport csv(sink, rows);
+  CsvReport csv(sink, rows, report.tables);
   for (const LogReport& log : report.logs) {
     if (!report.combined_only) csv.log(log);
   }

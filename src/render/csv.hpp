@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "render/byte_sink.hpp"
+#include "render/call_tables.hpp"
 #include "render/report.hpp"
 
 namespace lwt {
@@ -20,14 +21,24 @@ enum class CsvRows {
   summary,
   // One row per downloaded file of each log: log, name, count, in the report's order.
   downloads,
+  // The figures of the calls, one row per log and bucket, the log's name first (*combined* for
+  // the combined report), columns named like the keys of the JSON report:
+  hours,     // log, hour (0 to 23), calls
+  weekdays,  // log, weekday (Monday to Sunday), calls
+  days,      // log, date (or month with by_month), calls, connect_seconds, downloads, uploads
+  speeds,    // log, speed (the number before " BAUD", or unknown), calls
+  callers,   // log, name, calls, connect_seconds, downloads, uploads, first_call, last_call
+  cities,    // log, name, calls
+  files,     // log, name, count: the top files
 };
 
+// The lists of callers, cities and files are cut to tables.top; days by month with by_month.
 void write_csv(const BatchReport& report, CsvRows rows, ByteSink& sink);
 
 // The same rows written as the reports come, one log after another.
 class CsvReport {
  public:
-  CsvReport(ByteSink& sink, CsvRows rows);
+  CsvReport(ByteSink& sink, CsvRows rows, const call_tables::Settings& tables = {});
   ~CsvReport();
   CsvReport(const CsvReport&) = delete;
   CsvReport& operator=(const CsvReport&) = delete;

@@ -72,7 +72,10 @@ std::optional<std::string> iso_minute(std::string_view date, std::string_view ti
 }
 
 std::string session_seconds_text(const CallerStatistics& statistics) {
-  const std::int64_t tenths = statistics.session_tenths;
+  return seconds_text(statistics.session_tenths);
+}
+
+std::string seconds_text(std::int64_t tenths) {
   const std::uint64_t magnitude =
       tenths < 0 ? 0 - static_cast<std::uint64_t>(tenths) : static_cast<std::uint64_t>(tenths);
   std::string text = tenths < 0 ? "-" : "";

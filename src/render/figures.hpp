@@ -38,6 +38,8 @@ std::string iso_date(const CivilDate& date);
 // The exact sum of the durations in seconds: a whole number where it is one ("7384"), else
 // with its tenth ("7384.5").
 std::string session_seconds_text(const CallerStatistics& statistics);
+// The same of any sum of durations held in tenths of a second.
+std::string seconds_text(std::int64_t tenths);
 
 struct TotalsFigures {
   std::int64_t utilisation_minutes = 0;

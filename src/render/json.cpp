@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/call_tables.hpp"
 #include "render/escape.hpp"
 #include "render/figures.hpp"
 #include "render/notes.hpp"
@@ -31,6 +32,15 @@ class JsonWriter {
     before_element();
     buffer_.push_back('"');
     buffer_.append(name);
+    buffer_.append("\": ");
+    after_key_ = true;
+  }
+
+  // A key of the log's bytes (a speed).
+  void log_key(std::string_view cp437_bytes) {
+    before_element();
+    buffer_.push_back('"');
+    append_log_text(buffer_, cp437_bytes, QuoteMark::escaped);
     buffer_.append("\": ");
     after_key_ = true;
   }
@@ -190,7 +200,118 @@ void write_downloads(JsonWriter& json, const DownloadTable& table) {
   json.end_array();
 }
 
-void write_log_report(JsonWriter& json, const LogReport& report, std::string_view name) {
+void write_counts(JsonWriter& json, std::string_view key, const auto& counts) {
+  json.key(key);
+  json.begin_array(true);
+  for (const std::int64_t count : counts) json.number(count);
+  json.end_array();
+}
+
+void write_optional_minute(JsonWriter& json, std::string_view key,
+                           const std::optional<CalendarMinute>& minute) {
+  json.key(key);
+  if (minute) {
+    json.log_text(call_tables::iso_minute(*minute));
+  } else {
+    json.null();
+  }
+}
+
+void write_named_counts(JsonWriter& json, std::string_view key,
+                        const std::vector<call_tables::CountRow>& rows,
+                        std::string_view count_key) {
+  json.key(key);
+  json.begin_array();
+  for (const call_tables::CountRow& row : rows) {
+    json.begin_object(true);
+    json.key("name");
+    json.log_text(row.name);
+    json.key(count_key);
+    json.number(row.count);
+    json.end_object();
+  }
+  json.end_array();
+}
+
+// When, who and what: the figures of the calls, in the order of the schema.
+void write_call_figures(JsonWriter& json, const Tally& tally,
+                        const call_tables::Settings& settings) {
+  const CallStatistics& calls = tally.calls;
+  json.key("calls");
+  json.begin_object(true);
+  json.key("user");
+  json.number(calls.user_calls);
+  json.key("sysop");
+  json.number(calls.sysop_calls);
+  json.end_object();
+  write_counts(json, "calls_by_hour", calls.by_hour);
+  write_counts(json, "calls_by_weekday", calls.by_weekday);
+
+  json.key(settings.by_month ? "months" : "days");
+  json.begin_array();
+  for (const call_tables::DayRow& row : call_tables::period_rows(calls, settings)) {
+    json.begin_object(true);
+    if (settings.by_month) {
+      json.key("month");
+      json.log_text(call_tables::iso_month(row.date));
+    } else {
+      json.key("date");
+      json.log_text(call_tables::iso_day(row.date));
+    }
+    json.key("calls");
+    json.number(row.figures.calls);
+    json.key("connect_seconds");
+    json.number_text(figures::seconds_text(row.figures.connect_tenths));
+    json.key("downloads");
+    json.number(row.figures.downloads);
+    json.key("uploads");
+    json.number(row.figures.uploads);
+    json.end_object();
+  }
+  json.end_array();
+
+  json.key("speeds");
+  json.begin_object(true);
+  for (const call_tables::CountRow& row : call_tables::speed_rows(calls)) {
+    json.log_key(row.name);
+    json.number(row.count);
+  }
+  json.end_object();
+
+  json.key("top_callers");
+  json.begin_array();
+  for (const call_tables::CallerRow& row : call_tables::top_callers(calls, settings.top)) {
+    json.begin_object(true);
+    json.key("name");
+    json.log_text(row.name);
+    json.key("calls");
+    json.number(row.figures.calls);
+    json.key("connect_seconds");
+    json.number_text(figures::seconds_text(row.figures.connect_tenths));
+    json.key("downloads");
+    json.number(row.figures.downloads);
+    json.key("uploads");
+    json.number(row.figures.uploads);
+    write_optional_minute(json, "first_call", row.figures.first_call);
+    write_optional_minute(json, "last_call", row.figures.last_call);
+    json.end_object();
+  }
+  json.end_array();
+  write_named_counts(json, "top_cities", call_tables::top_cities(calls, settings.top), "calls");
+  write_named_counts(json, "top_files", call_tables::top_files(tally.downloads, settings.top),
+                     "count");
+
+  json.key("durations");
+  json.begin_object(true);
+  for (std::size_t k = 0; k < duration_buckets; ++k) {
+    json.key(call_tables::duration_keys[k]);
+    json.number(calls.durations[k]);
+  }
+  json.end_object();
+}
+
+void write_log_report(JsonWriter& json, const LogReport& report, std::string_view name,
+                      const call_tables::Settings& settings) {
   if (report.failed()) {
     json.begin_object(true);
     json.key("name");
@@ -222,6 +343,7 @@ void write_log_report(JsonWriter& json, const LogReport& report, std::string_vie
   json.number_text(figures::session_seconds_text(s));
   write_totals(json, report.totals);
   write_downloads(json, tally.downloads);
+  write_call_figures(json, tally, settings);
   json.key("notes");
   json.begin_array();
   for (const std::string& note : report_notes(report)) json.log_text(note);
@@ -237,13 +359,15 @@ void write_date(JsonWriter& json, std::string_view key, const std::optional<Civi
 }  // namespace
 
 struct JsonReport::State {
-  explicit State(ByteSink& sink) : json(sink) {}
+  State(ByteSink& sink, const call_tables::Settings& tables) : json(sink), settings(tables) {}
   JsonWriter json;
+  call_tables::Settings settings;
 };
 
 JsonReport::JsonReport(ByteSink& sink, const std::optional<CivilDate>& since,
-                       const std::optional<CivilDate>& until, bool combined_only)
-    : state_(std::make_unique<State>(sink)), combined_only_(combined_only) {
+                       const std::optional<CivilDate>& until, bool combined_only,
+                       const call_tables::Settings& tables)
+    : state_(std::make_unique<State>(sink, tables)), combined_only_(combined_only) {
   JsonWriter& json = state_->json;
   json.begin_object();
   json.key("format");
@@ -260,7 +384,7 @@ JsonReport::~JsonReport() = default;
 
 void JsonReport::log(const LogReport& report) {
   if (combined_only_ && !report.failed()) return;
-  write_log_report(state_->json, report, report.name);
+  write_log_report(state_->json, report, report.name, state_->settings);
 }
 
 void JsonReport::finish(const LogReport* combined) {
@@ -268,14 +392,14 @@ void JsonReport::finish(const LogReport* combined) {
   json.end_array();
   if (combined != nullptr) {
     json.key("combined");
-    write_log_report(json, *combined, figures::combined_name);
+    write_log_report(json, *combined, figures::combined_name, state_->settings);
   }
   json.end_object();
   json.finish();
 }
 
 void write_json(const BatchReport& report, ByteSink& sink) {
-  JsonReport json(sink, report.since, report.until, report.combined_only);
+  JsonReport json(sink, report.since, report.until, report.combined_only, report.tables);
   for (const LogReport& log : report.logs) json.log(log);
   json.finish(report.combined ? &*report.combined : nullptr);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "render/byte_sink.hpp"
+#include "render/call_tables.hpp"
 #include "render/report.hpp"
 
 namespace lwt {
@@ -22,7 +23,8 @@ void write_json(const BatchReport& report, ByteSink& sink);
 class JsonReport {
  public:
   JsonReport(ByteSink& sink, const std::optional<CivilDate>& since,
-             const std::optional<CivilDate>& until, bool combined_only);
+             const std::optional<CivilDate>& until, bool combined_only,
+             const call_tables::Settings& tables = {});
   ~JsonReport();
   JsonReport(const JsonReport&) = delete;
   JsonReport& operator=(const JsonReport&) = delete;

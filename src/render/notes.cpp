@@ -42,6 +42,19 @@ std::vector<std::string> report_notes(const LogReport& report) {
     notes.push_back(counted(left_out.logons_without_date, "logon line", "logon lines") +
                     " without a readable date left out");
   }
+  const CallStatistics& calls = tally.calls;
+  if (calls.unreadable_dates != 0) {
+    notes.push_back(counted(calls.unreadable_dates, "call", "calls") + " with an unreadable date");
+  }
+  if (calls.unreadable_times != 0) {
+    notes.push_back(counted(calls.unreadable_times, "call", "calls") + " with an unreadable time");
+  }
+  if (calls.out_of_order != 0) {
+    notes.push_back(calls.out_of_order == 1
+                        ? std::string("1 call dated before the call logged before it")
+                        : std::to_string(calls.out_of_order) +
+                              " calls dated before the call logged before them");
+  }
   if (tally.downloads.distinct_files > download_table_limit) {
     notes.push_back(std::to_string(tally.downloads.distinct_files) +
                     " different files downloaded: more than the " +

@@ -17,6 +17,10 @@ namespace lwt {
 //   "N sessions outside the dates left out"
 //   "N activity lines before the first logon line left out"
 //   "N logon lines without a readable date left out"
+//   "N calls with an unreadable date" (left out of the hour, weekday and day tables)
+//   "N calls with an unreadable time" (a readable date: left out of the hour table)
+//   "N calls dated before the call logged before them" (a clock set wrong; "1 call dated before
+//   the call logged before it")
 //   "N different files downloaded: more than the 500 the interactive report can list"
 //   "Totals not computed; the interactive program ends with this message:", then the message's
 //   lines as it prints them.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/date_time.hpp"
+#include "render/call_tables.hpp"
 #include "tally/tally.hpp"
 
 namespace lwt {
@@ -30,6 +31,7 @@ struct BatchReport {
   std::vector<LogReport> logs;        // in the order of the command line
   std::optional<LogReport> combined;  // with --combined; named "*combined*"
   bool combined_only = false;         // --combined-only: the logs are not shown
+  call_tables::Settings tables;       // --top, --by
 };
 
 }  // namespace lwt

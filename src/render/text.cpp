@@ -7,6 +7,7 @@
 
 #include "base/cp437.hpp"
 #include "base/number_format.hpp"
+#include "render/call_text.hpp"
 #include "render/escape.hpp"
 #include "render/figures.hpp"
 #include "render/hardcopy.hpp"
@@ -185,7 +186,8 @@ void write_downloads(const DownloadTable& table, TextLines& lines) {
   }
 }
 
-void write_log(const LogReport& report, std::string_view name, TextLines& lines) {
+void write_log(const LogReport& report, std::string_view name,
+               const call_tables::Settings& settings, TextLines& lines) {
   if (report.failed()) {
     lines.text(readable_name(name));
     lines.text(": could not be read: ");
@@ -202,6 +204,12 @@ void write_log(const LogReport& report, std::string_view name, TextLines& lines)
   }
   lines.line_end();
   write_downloads(report.tally.downloads, lines);
+  bool first_line = true;
+  write_call_text(report.tally, settings, [&lines, &first_line](std::string_view line) {
+    if (first_line) lines.line_end();
+    first_line = false;
+    lines.line(line);
+  });
   const std::vector<std::string> notes = report_notes(report);
   if (notes.empty()) return;
   lines.line_end();
@@ -225,20 +233,22 @@ void write_dates(const std::optional<CivilDate>& since, const std::optional<Civi
 }  // namespace
 
 struct TextReport::State {
-  explicit State(ByteSink& sink) : lines(sink) {}
+  State(ByteSink& sink, const call_tables::Settings& tables) : lines(sink), settings(tables) {}
   TextLines lines;
+  call_tables::Settings settings;
   bool first = true;
 
   void write(const LogReport& report, std::string_view name) {
     if (!first) lines.line_end();
     first = false;
-    write_log(report, name, lines);
+    write_log(report, name, settings, lines);
   }
 };
 
 TextReport::TextReport(ByteSink& sink, const std::optional<CivilDate>& since,
-                       const std::optional<CivilDate>& until, bool combined_only)
-    : state_(std::make_unique<State>(sink)), combined_only_(combined_only) {
+                       const std::optional<CivilDate>& until, bool combined_only,
+                       const call_tables::Settings& tables)
+    : state_(std::make_unique<State>(sink, tables)), combined_only_(combined_only) {
   write_dates(since, until, state_->lines);
 }
 
@@ -255,7 +265,7 @@ void TextReport::finish(const LogReport* combined) {
 }
 
 void write_text(const BatchReport& report, ByteSink& sink) {
-  TextReport text(sink, report.since, report.until, report.combined_only);
+  TextReport text(sink, report.since, report.until, report.combined_only, report.tables);
   for (const LogReport& log : report.logs) text.log(log);
   text.finish(report.combined ? &*report.combined : nullptr);
 }

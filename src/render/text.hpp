@@ -5,13 +5,15 @@
 // control characters of names likewise.
 //
 // Per log: its name, the report text (the hardcopy's 36 lines), the download list whole (no
-// paper pages), the notes. A log that could not be read is one line with the reason. Logs follow
-// one another with a blank line between; the combined report comes last.
+// paper pages), for a log with calls their figures as tables and bar charts (render/call_text.hpp;
+// --top and --by as the settings say), the notes. A log that could not be read is one line with the
+// reason. Logs follow one another with a blank line between; the combined report comes last.
 
 #include <memory>
 #include <optional>
 
 #include "render/byte_sink.hpp"
+#include "render/call_tables.hpp"
 #include "render/report.hpp"
 
 namespace lwt {
@@ -24,7 +26,8 @@ void write_text(const BatchReport& report, ByteSink& sink);
 class TextReport {
  public:
   TextReport(ByteSink& sink, const std::optional<CivilDate>& since,
-             const std::optional<CivilDate>& until, bool combined_only);
+             const std::optional<CivilDate>& until, bool combined_only,
+             const call_tables::Settings& tables = {});
   ~TextReport();
   TextReport(const TextReport&) = delete;
   TextReport& operator=(const TextReport&) = delete;

@@ -1,9 +1,15 @@
 #include "tally/sessions.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lwt {
 
@@ -19,8 +25,15 @@ std::string_view field(std::string_view pair, std::size_t at, std::size_t length
   return pair.substr(at, length);
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view without_blanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A city ends where the speed begins, after its comma.
+std::string_view city_text(std::string_view text) {
+  text = without_blanks(text);
   while (!text.empty() && (text.back() == ' ' || text.back() == ',')) text.remove_suffix(1);
   return text;
 }
@@ -29,14 +42,63 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-std::int64_t day_of(const CivilDate& date) {
-  return days_since_epoch(date);
+// Where " from " and the speed's " BAUD" stand in a logon line: the first " from " after a
+// position, and the first "BAUD" after it that has a blank and a digit before it (a " BAUD"
+// without a number, as in a city's name, is not the speed). One pass over the line looks for
+// the two letters 'f' and 'B' sixteen bytes at a time, and looks closer only where they stand.
+struct Landmarks {
+  std::size_t from = std::string_view::npos;  // of "from "
+  std::size_t baud = std::string_view::npos;  // of "BAUD"
+};
+
+// Whether the four bytes at `at` are `word`, compared as one load.
+bool four_bytes_at(std::string_view text, std::size_t at, const char (&word)[5]) {
+  if (at + 4 > text.size()) return false;
+  std::uint32_t bytes;
+  std::uint32_t wanted;
+  std::memcpy(&bytes, text.data() + at, 4);
+  std::memcpy(&wanted, word, 4);
+  return bytes == wanted;
 }
 
-// Monday 0 to Sunday 6.
+Landmarks find_landmarks(std::string_view text, std::size_t start) {
+  Landmarks found;
+  const auto look_at = [&](std::size_t at) {
+    if (text[at] == 'f') {
+      if (found.from == std::string_view::npos && text[at - 1] == ' ' &&
+          four_bytes_at(text, at, "from") && at + 4 < text.size() && text[at + 4] == ' ') {
+        found.from = at;
+      }
+    } else if (found.baud == std::string_view::npos && at >= 2 && text[at - 1] == ' ' &&
+               is_digit(text[at - 2]) && four_bytes_at(text, at, "BAUD")) {
+      found.baud = at;
+    }
+    return found.from != std::string_view::npos && found.baud != std::string_view::npos;
+  };
+  std::size_t at = start;
+#if defined(__SSE2__)
+  const __m128i f = _mm_set1_epi8('f');
+  const __m128i b = _mm_set1_epi8('B');
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    auto candidates = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, f), _mm_cmpeq_epi8(bytes, b))));
+    while (candidates != 0) {
+      if (look_at(at + static_cast<std::size_t>(__builtin_ctz(candidates)))) return found;
+      candidates &= candidates - 1;
+    }
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if ((text[at] == 'f' || text[at] == 'B') && look_at(at)) return found;
+  }
+  return found;
+}
+
+// Monday 0 to Sunday 6; day 0, 1970-01-01, was a Thursday.
 std::size_t weekday_of(std::int64_t day) {
-  const std::chrono::weekday weekday{std::chrono::sys_days{std::chrono::days{day}}};
-  return weekday.iso_encoding() - 1;
+  const std::int64_t from_monday = (day + 3) % 7;
+  return static_cast<std::size_t>(from_monday < 0 ? from_monday + 7 : from_monday);
 }
 
 std::size_t duration_bucket(std::int64_t tenths) {
@@ -49,29 +111,38 @@ std::size_t duration_bucket(std::int64_t tenths) {
 
 }  // namespace
 
-CallFacts call_facts(std::string_view pair, const LogonFacts& facts) {
+CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
+                     const TextMap<CallerFigures>* callers) {
   CallFacts call;
   if (facts.on_at == LogonFacts::no_on_at) return call;
-  call.caller = trimmed(pair.substr(0, facts.on_at));
+  call.caller = without_blanks(pair.substr(0, facts.on_at));
+  // The caller's entry is looked up last; its slot is brought into the cache while the dates
+  // are read, and the entry while the line is searched.
+  const std::size_t caller_hash = TextHash{}(call.caller);
+  if (callers != nullptr) callers->prefetch_slot(caller_hash);
   call.date = calendar_date(field(pair, facts.on_at + date_offset, period_length));
-  if (call.date)
+  if (call.date) {
+    call.day = days_since_epoch(*call.date);
     call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
-
-  // The speed: the digits that stand before " BAUD".
-  const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));
-  const std::size_t baud = text.find(" BAUD", facts.on_at);
-  std::size_t speed_start = std::string_view::npos;
-  if (baud != std::string_view::npos) {
-    speed_start = baud;
-    while (speed_start > 0 && is_digit(text[speed_start - 1])) --speed_start;
-    call.speed = text.substr(speed_start, baud - speed_start);
   }
-  const std::size_t from = text.find(" from ", facts.on_at);
+
+  if (callers != nullptr) callers->prefetch_entry(caller_hash);
+  const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));
+  const Landmarks landmarks = find_landmarks(text, facts.on_at + 1);
+  const std::size_t from = landmarks.from;
+  // The speed: the number that stands before " BAUD".
+  std::size_t speed_start = std::string_view::npos;
+  if (landmarks.baud != std::string_view::npos) {
+    speed_start = landmarks.baud - 1;
+    while (speed_start > 0 && is_digit(text[speed_start - 1])) --speed_start;
+    call.speed = text.substr(speed_start, landmarks.baud - 1 - speed_start);
+  }
   if (from != std::string_view::npos) {
-    const std::size_t start = from + 6;
+    const std::size_t start = from + 5;
     const std::size_t end =
         speed_start != std::string_view::npos && speed_start >= start ? speed_start : text.size();
-    call.city = trimmed(text.substr(start, end - start));
+    call.city = city_text(text.substr(start, end - start));
+    call.has_city = true;
   }
   return call;
 }
@@ -82,48 +153,70 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   ++(sysop ? calls.sysop_calls : calls.user_calls);
   calls.durations[duration_bucket(facts.duration_tenths)] += 1;
 
-  std::optional<CalendarMinute> when;
+  // Held as two plain numbers (an optional copied in pieces stalls the store of the caller's).
+  bool dated = false;
+  CalendarMinute when;
   if (!call.date) {
     ++calls.unreadable_dates;
   } else {
-    const std::int64_t day = day_of(*call.date);
-    DayFigures& figures = calls.days[day];
-    ++figures.calls;
-    figures.connect_tenths += facts.duration_tenths;
-    figures.downloads += downloads;
-    figures.uploads += uploads;
+    const std::int64_t day = call.day;
+    calls.days.add(day, DayFigures{1, facts.duration_tenths, downloads, uploads});
     calls.by_weekday[weekday_of(day)] += 1;
     if (!call.minute) {
       ++calls.unreadable_times;
     } else {
       calls.by_hour[static_cast<std::size_t>(*call.minute / 60)] += 1;
       when = CalendarMinute{day, *call.minute};
+      dated = true;
     }
   }
   if (sysop) return;
 
   const std::string_view speed = call.speed.empty() ? std::string_view("unknown") : call.speed;
-  auto found_speed = calls.speeds.find(speed);
-  if (found_speed == calls.speeds.end()) found_speed = calls.speeds.emplace(speed, 0).first;
-  ++found_speed->second;
+  ++calls.speeds[speed];
 
-  auto found_caller = calls.callers.find(call.caller);
-  if (found_caller == calls.callers.end()) {
-    found_caller = calls.callers.emplace(call.caller, CallerFigures{}).first;
-  }
-  CallerFigures& caller = found_caller->second;
+  CallerFigures& caller = calls.callers[call.caller];
   ++caller.calls;
   caller.connect_tenths += facts.duration_tenths;
   caller.downloads += downloads;
   caller.uploads += uploads;
-  if (when) {
-    if (!caller.first_call || *when < *caller.first_call) caller.first_call = when;
-    if (!caller.last_call || *caller.last_call < *when) caller.last_call = when;
+  if (dated) {
+    if (!caller.first_call || when < *caller.first_call) caller.first_call = when;
+    if (!caller.last_call || *caller.last_call < when) caller.last_call = when;
   }
 
-  auto found_city = calls.cities.find(call.city);
-  if (found_city == calls.cities.end()) found_city = calls.cities.emplace(call.city, 0).first;
-  ++found_city->second;
+  if (!call.has_city) return;
+  ++calls.cities[call.city];
+}
+
+void DayTable::add(std::int64_t day, const DayFigures& figures) {
+  if (slots_.empty()) {
+    // The backward scan meets the newest day first: room before it.
+    constexpr std::int64_t first_room = 64;
+    slots_.resize(first_room);
+    base_ = day - (first_room - 1);
+  } else if (day < base_) {
+    const auto size = static_cast<std::int64_t>(slots_.size());
+    const std::int64_t room = std::max(base_ - day, size / 2 + 1);
+    std::vector<DayFigures> grown(slots_.size() + static_cast<std::size_t>(room));
+    std::copy(slots_.begin(), slots_.end(), grown.begin() + room);
+    slots_ = std::move(grown);
+    base_ -= room;
+  } else if (day - base_ >= static_cast<std::int64_t>(slots_.size())) {
+    const auto size = static_cast<std::int64_t>(slots_.size());
+    slots_.resize(static_cast<std::size_t>(std::max(day - base_ + 1, size + size / 2 + 1)));
+  }
+  DayFigures& into = slots_[static_cast<std::size_t>(day - base_)];
+  into.calls += figures.calls;
+  into.connect_tenths += figures.connect_tenths;
+  into.downloads += figures.downloads;
+  into.uploads += figures.uploads;
+  if (!in_use_) {
+    first_ = last_ = day;
+    in_use_ = true;
+  }
+  first_ = std::min(first_, day);
+  last_ = std::max(last_, day);
 }
 
 CallStatistics& CallStatistics::operator+=(const CallStatistics& other) {
@@ -131,13 +224,7 @@ CallStatistics& CallStatistics::operator+=(const CallStatistics& other) {
   sysop_calls += other.sysop_calls;
   for (std::size_t k = 0; k < by_hour.size(); ++k) by_hour[k] += other.by_hour[k];
   for (std::size_t k = 0; k < by_weekday.size(); ++k) by_weekday[k] += other.by_weekday[k];
-  for (const auto& [day, figures] : other.days) {
-    DayFigures& into = days[day];
-    into.calls += figures.calls;
-    into.connect_tenths += figures.connect_tenths;
-    into.downloads += figures.downloads;
-    into.uploads += figures.uploads;
-  }
+  for (const auto& [day, figures] : other.days) days.add(day, figures);
   for (const auto& [speed, count] : other.speeds) speeds[speed] += count;
   for (const auto& [name, figures] : other.callers) {
     CallerFigures& into = callers[name];
@@ -176,11 +263,10 @@ void SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tall
   uploads_before_ = tally.statistics.files_uploaded;
   if (!counts || calls_ == nullptr) return;
   if (facts.on_at == LogonFacts::no_on_at || facts.kind == LogonKind::denied) return;
-
-  const CallFacts call = call_facts(pair, facts);
+  const CallFacts call = call_facts(pair, facts, &calls_->callers);
   count_call(*calls_, facts, call, downloads, uploads);
   if (call.date && call.minute) {
-    const CalendarMinute when{day_of(*call.date), *call.minute};
+    const CalendarMinute when{call.day, *call.minute};
     // The scan meets the calls newest first: one dated after the call logged after it was
     // logged with a clock set wrong.
     if (later_call_ && *later_call_ < when) ++calls_->out_of_order;

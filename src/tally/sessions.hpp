@@ -18,12 +18,16 @@ namespace lwt {
 struct CallFacts {
   std::string_view caller;  // the text before " on at", blanks trimmed
   std::string_view city;    // after " from ", up to the speed, blanks and a comma trimmed
+  bool has_city = false;    // the line has " from "
   std::string_view speed;   // the digits before " BAUD"; empty when there are none
   std::optional<CivilDate> date;
+  std::int64_t day = 0;       // of the date, days since 1970-01-01 (where there is one)
   std::optional<int> minute;  // of the day
 };
 
-CallFacts call_facts(std::string_view pair, const LogonFacts& facts);
+// With the caller table the call is to be counted in, its entry is fetched into the cache ahead.
+CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
+                     const TextMap<CallerFigures>* callers = nullptr);
 
 // Adds one call to the figures; downloads and uploads are those of its session.
 void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts& call,

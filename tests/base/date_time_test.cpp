@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/error.hpp"
 
@@ -39,17 +42,29 @@ struct DayCase {
 };
 
 constexpr DayCase day_cases[] = {
-    {"01-01-84", 1},    {"12-31-84", 366},  {"01-01-85", 367},
-    {"02-28-85", 425},  {"03-01-85", 426},  {"02-28-88", 1520},
-    {"03-01-88", 1522}, {"13-01-84", 367},  // a thirteenth month adds the twelve lengths and the
-                                            // leap day
-    {"13-01-85", 732},  {"00-05-85", 371},  // months 0 and 1 add nothing
-    {"01-05-85", 371},  {"-5-05-85", 371},  {"AB-05-85", 371},  // no digits read as 0
-    {" 3-01-84", 61},                                           // leading blank skipped
-    {"3X-01-84", 61},                                           // reading stops at the X
-    {"03-1 -84", 61},   {"03-01-8 ", 8827},                     // the year 2008
-    {"03-01-08", 8827}, {"12-31-99", 5844}, {"01-01-00", 5845},
-    {"00-00-00", 5844}, {"", 5844},  // no logon line: every field is 0
+    {"01-01-84", 1},
+    {"12-31-84", 366},
+    {"01-01-85", 367},
+    {"02-28-85", 425},
+    {"03-01-85", 426},
+    {"02-28-88", 1520},
+    {"03-01-88", 1522},
+    {"13-01-84", 367},  // a thirteenth month adds the twelve lengths and the
+                        // leap day
+    {"13-01-85", 732},
+    {"00-05-85", 371},  // months 0 and 1 add nothing
+    {"01-05-85", 371},
+    {"-5-05-85", 371},
+    {"AB-05-85", 371},  // no digits read as 0
+    {" 3-01-84", 61},   // leading blank skipped
+    {"3X-01-84", 61},   // reading stops at the X
+    {"03-1 -84", 61},
+    {"03-01-8 ", 8827},  // the year 2008
+    {"03-01-08", 8827},
+    {"12-31-99", 5844},
+    {"01-01-00", 5845},
+    {"00-00-00", 5844},
+    {"", 5844},  // no logon line: every field is 0
     {" ", 5844},
 };
 
@@ -96,13 +111,24 @@ struct MinuteCase {
 };
 
 constexpr MinuteCase minute_cases[] = {
-    {"00:00 AM", 0},    {"02:05 AM", 125}, {"02:05 PM", 845},
-    {"11:59 PM", 1439}, {"11:59 pm", 719},                   // the marker is exactly "PM"
-    {" 9:07 PM", 1267}, {"09:07", 547},    {"12:00 AM", 0},  // midnight
-    {"12:30 AM", 30},   {"12:30 PM", 750},                   // noon
-    {"12:30", 750},     {"12:30   ", 750}, {"", 0},
+    {"00:00 AM", 0},
+    {"02:05 AM", 125},
+    {"02:05 PM", 845},
+    {"11:59 PM", 1439},
+    {"11:59 pm", 719},  // the marker is exactly "PM"
+    {" 9:07 PM", 1267},
+    {"09:07", 547},
+    {"12:00 AM", 0},  // midnight
+    {"12:30 AM", 30},
+    {"12:30 PM", 750},  // noon
+    {"12:30", 750},
+    {"12:30   ", 750},
+    {"", 0},
     // A time cut at the end of its logon pair: the marker is still its last two characters.
-    {"02:05PM", 845},   {"02:05 P", 125},  {"PM", 720},      {"12:05AM", 5},
+    {"02:05PM", 845},
+    {"02:05 P", 125},
+    {"PM", 720},
+    {"12:05AM", 5},
 };
 
 TEST(MinuteOfDay, HoursAndMarkers) {
@@ -153,6 +179,84 @@ constexpr DurationCase duration_cases[] = {
 TEST(DurationText, Layout) {
   for (const DurationCase& c : duration_cases)
     EXPECT_EQ(duration_text(c.hours, c.minutes, c.seconds), c.expected) << c.hours;
+}
+
+// The number the program's reader takes from a two-character field, written out here apart from
+// it: blanks skipped, a sign, then digits up to the first other character; none reads as 0.
+int field_number(std::string_view field) {
+  std::size_t at = 0;
+  while (at < field.size() && field[at] == ' ') ++at;
+  bool negative = false;
+  if (at < field.size() && (field[at] == '-' || field[at] == '+')) negative = field[at++] == '-';
+  int value = 0;
+  while (at < field.size() && field[at] >= '0' && field[at] <= '9')
+    value = value * 10 + (field[at++] - '0');
+  return negative ? -value : value;
+}
+
+const std::vector<std::string> fields = {"01", "02", "09", "10", "12", "13", "00", " 1", " 9",
+                                         "1 ", "-1", "+2", "x1", "1x", "  ", "99", "28", "29",
+                                         "30", "31", "32", "59", "60", "83", "84", "23", "24"};
+
+// Every date of fields as the logs might hold them: the day the calendar rules give (month 1 to
+// 12, a day of that month, Feb 29 in years divisible by 4, 00 to 83 in 2000 to 2083), none for
+// any other text; and the day number of the interactive report's arithmetic agrees.
+TEST(CalendarDate, EveryCombinationOfFields) {
+  const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const std::int64_t day_1 = days_since_epoch(CivilDate{1984, 1, 1});
+  for (const std::string& mm : fields) {
+    for (const std::string& dd : fields) {
+      for (const std::string& yy : fields) {
+        const std::string text = mm + "-" + dd + "-" + yy;
+        const int month = field_number(mm);
+        const int day = field_number(dd);
+        const int year = field_number(yy);
+        std::optional<CivilDate> expected;
+        if (month >= 1 && month <= 12 && day >= 1 && year >= 0 && year <= 99) {
+          const int full_year = year + (year <= 83 ? 2000 : 1900);
+          const int length = lengths[month - 1] + (month == 2 && full_year % 4 == 0 ? 1 : 0);
+          if (day <= length) expected = CivilDate{full_year, month, day};
+        }
+        const std::optional<CivilDate> date = calendar_date(text);
+        ASSERT_EQ(date, expected) << text;
+        if (date) {
+          EXPECT_EQ(days_since_epoch(*date) - day_1 + 1, day_number(text)) << text;
+          EXPECT_EQ(civil_of_days(days_since_epoch(*date)), *date) << text;
+        }
+      }
+    }
+  }
+  // A text cut short reads as its fields do.
+  EXPECT_EQ(calendar_date("01-02-8"), (CivilDate{2008, 1, 2}));
+  EXPECT_EQ(calendar_date("01-02"), (CivilDate{2000, 1, 2}));  // no year field: year 0
+}
+
+// Every time of fields and markers: the minute of the day by the interactive report's rules
+// (minute_of_day: 12 AM the hour after midnight, PM adding 12 to the others), none past 23:59,
+// for a negative one, or for minutes past 59.
+TEST(CalendarMinute, EveryCombinationOfFields) {
+  for (const std::string& hh : fields) {
+    for (const std::string& mm : fields) {
+      for (const char* marker : {" AM", " PM", "   ", " pm", "PM"}) {
+        const std::string text = hh + ":" + mm + marker;
+        const float minute = minute_of_day(text);
+        const int minute_part = field_number(mm);
+        std::optional<int> expected;
+        if (minute >= 0 && minute < 24 * 60 && minute_part >= 0 && minute_part <= 59) {
+          expected = static_cast<int>(minute);
+        }
+        ASSERT_EQ(calendar_minute(text), expected) << "'" << text << "'";
+      }
+    }
+  }
+  EXPECT_EQ(calendar_minute("12:00 AM"), 0);
+  EXPECT_EQ(calendar_minute("12:30 PM"), 12 * 60 + 30);
+  EXPECT_EQ(calendar_minute("12:30   "), 12 * 60 + 30);
+  EXPECT_EQ(calendar_minute(" 9:05 PM"), 21 * 60 + 5);
+  EXPECT_EQ(calendar_minute("11:59 PM"), 23 * 60 + 59);
+  EXPECT_EQ(calendar_minute("13:00 PM"), std::nullopt);
+  EXPECT_EQ(calendar_minute("10:75 AM"), std::nullopt);
+  EXPECT_EQ(calendar_minute("1:3"), 60);  // "1:" is hour 1; the minutes begin past the end
 }
 
 }  // namespace

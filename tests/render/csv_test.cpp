@@ -195,6 +195,138 @@ TEST(CsvReport, DownloadRowsFollowTheReportsOrder) {
   for (std::size_t r = 1; r < only.size(); ++r) EXPECT_EQ(only[r][0], "*combined*");
 }
 
+// The tables of the figures of the calls: one row per log and bucket, the log's name first, in
+// the order of the JSON report's lists and with their values, under a header named like its keys.
+TEST(CsvReport, CallTablesAreTheJsonReportsFigures) {
+  tools::GeneratorOptions options;
+  options.seed = 23;
+  options.records = 5000;
+  options.distinct_files = 80;
+  options.random_bytes = true;  // control bytes in cities and names
+  BatchReport report;
+  report.logs.push_back(
+      test::batch_report_of("first, \"quoted\"", tools::generate_callers(options).bytes));
+  report.logs.push_back(test::failed_log("missing", "No such file or directory"));
+  options.seed = 24;
+  options.random_bytes = false;
+  report.logs.push_back(test::batch_report_of("second", tools::generate_callers(options).bytes));
+  report.combined = test::batch_combined_of(report.logs);
+
+  struct Table {
+    CsvRows rows;
+    std::vector<std::string> header;
+    // The rows of one JSON report, without the log's name.
+    Rows (*expected)(const Json& r);
+  };
+  const Table tables[] = {
+      {CsvRows::hours,
+       {"log", "hour", "calls"},
+       [](const Json& r) {
+         Rows rows;
+         for (std::size_t hour = 0; hour < 24; ++hour) {
+           rows.push_back({std::to_string(hour), r["calls_by_hour"][hour].dump()});
+         }
+         return rows;
+       }},
+      {CsvRows::weekdays,
+       {"log", "weekday", "calls"},
+       [](const Json& r) {
+         const char* names[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                "Friday", "Saturday", "Sunday"};
+         Rows rows;
+         for (std::size_t day = 0; day < 7; ++day) {
+           rows.push_back({names[day], r["calls_by_weekday"][day].dump()});
+         }
+         return rows;
+       }},
+      {CsvRows::days,
+       {"log", "date", "calls", "connect_seconds", "downloads", "uploads"},
+       [](const Json& r) {
+         Rows rows;
+         for (const Json& day : r["days"]) {
+           rows.push_back({day["date"], day["calls"].dump(), day["connect_seconds"].dump(),
+                           day["downloads"].dump(), day["uploads"].dump()});
+         }
+         return rows;
+       }},
+      {CsvRows::speeds,
+       {"log", "speed", "calls"},
+       [](const Json& r) {
+         Rows rows;
+         for (const auto& [speed, count] : r["speeds"].items())
+           rows.push_back({speed, count.dump()});
+         return rows;
+       }},
+      {CsvRows::callers,
+       {"log", "name", "calls", "connect_seconds", "downloads", "uploads", "first_call",
+        "last_call"},
+       [](const Json& r) {
+         Rows rows;
+         for (const Json& c : r["top_callers"]) {
+           rows.push_back({csv_text(c["name"]), c["calls"].dump(), c["connect_seconds"].dump(),
+                           c["downloads"].dump(), c["uploads"].dump(), field_of(c["first_call"]),
+                           field_of(c["last_call"])});
+         }
+         return rows;
+       }},
+      {CsvRows::cities,
+       {"log", "name", "calls"},
+       [](const Json& r) {
+         Rows rows;
+         for (const Json& c : r["top_cities"])
+           rows.push_back({csv_text(c["name"]), c["calls"].dump()});
+         return rows;
+       }},
+      {CsvRows::files,
+       {"log", "name", "count"},
+       [](const Json& r) {
+         Rows rows;
+         for (const Json& c : r["top_files"])
+           rows.push_back({csv_text(c["name"]), c["count"].dump()});
+         return rows;
+       }},
+  };
+  for (const call_tables::Settings settings :
+       {call_tables::Settings{.top = 5, .by_month = false},
+        call_tables::Settings{.top = 0, .by_month = false}}) {
+    report.tables = settings;
+    const Json json =
+        Json::parse(test::rendered([&](ByteSink& sink) { write_json(report, sink); }));
+    for (const Table& table : tables) {
+      SCOPED_TRACE(table.header[1] + " top " + std::to_string(settings.top));
+      const std::string csv =
+          test::rendered([&](ByteSink& sink) { write_csv(report, table.rows, sink); });
+      expect_plain_rows(csv);
+      const Rows rows = rows_of(csv);
+      ASSERT_FALSE(rows.empty());
+      EXPECT_EQ(rows[0], table.header);
+      Rows expected;
+      for (const Json& r : {json["logs"][0], json["logs"][2], json["combined"]}) {
+        for (std::vector<std::string> row : table.expected(r)) {
+          row.insert(row.begin(), csv_text(r["name"]));
+          expected.push_back(row);
+        }
+      }
+      ASSERT_EQ(rows.size(), expected.size() + 1);
+      for (std::size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(rows[r + 1], expected[r]) << r;
+    }
+  }
+  // The lists are cut alike: five callers, cities and files of each log with --top 5.
+  report.tables = {.top = 5, .by_month = true};
+  const Rows callers =
+      rows_of(test::rendered([&](ByteSink& sink) { write_csv(report, CsvRows::callers, sink); }));
+  EXPECT_EQ(callers.size(), 1u + 3 * 5);
+  EXPECT_EQ(callers[1][0], "first, \"quoted\"");
+  EXPECT_EQ(callers.back()[0], "*combined*");
+  // By month: the month in the second column.
+  const Rows months =
+      rows_of(test::rendered([&](ByteSink& sink) { write_csv(report, CsvRows::days, sink); }));
+  ASSERT_GT(months.size(), 1u);
+  EXPECT_EQ(months[0], (std::vector<std::string>{"log", "month", "calls", "connect_seconds",
+                                                 "downloads", "uploads"}));
+  EXPECT_EQ(months[1][1].size(), 7u) << months[1][1];
+}
+
 // No log read at all: the header row alone.
 TEST(CsvReport, NoLogReadGivesTheHeaderAlone) {
   BatchReport report;

@@ -53,6 +53,15 @@ const std::vector<std::string> report_keys = {"name",
                                               "elapsed_text",
                                               "utilisation_percent",
                                               "downloads",
+                                              "calls",
+                                              "calls_by_hour",
+                                              "calls_by_weekday",
+                                              "days",
+                                              "speeds",
+                                              "top_callers",
+                                              "top_cities",
+                                              "top_files",
+                                              "durations",
                                               "notes"};
 
 // The counters as the tally holds them, key by key, written out here apart from the renderer.
@@ -418,7 +427,7 @@ TEST(JsonReport, SchemaRejectsBrokenReports) {
   }
   // Keys added within version 1 are allowed.
   Json added = good;
-  added["logs"][0]["calls_by_hour"] = Json::array({1, 2});
+  added["logs"][0]["calls_by_minute"] = Json::array({1, 2});
   added["generator"] = "later";
   EXPECT_EQ(test::schema_complaint(added.dump()), "");
 }

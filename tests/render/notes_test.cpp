@@ -19,8 +19,14 @@ std::string general_wording(const std::string& note) {
   const std::size_t digits = note.find_first_not_of("0123456789");
   if (digits == 0 || digits == std::string::npos) return note;
   std::string general = "N" + note.substr(digits);
-  for (const std::string noun : {"byte ", "session ", "activity line ", "logon line "}) {
+  for (const std::string noun : {"byte ", "session ", "activity line ", "logon line ", "call "}) {
     if (general.compare(2, noun.size(), noun) == 0) general.insert(2 + noun.size() - 1, "s");
+  }
+  const std::string singular_end = " logged before it";
+  if (general.size() > singular_end.size() &&
+      general.compare(general.size() - singular_end.size(), singular_end.size(), singular_end) ==
+          0) {
+    general.replace(general.size() - 2, 2, "them");
   }
   return general;
 }
@@ -55,6 +61,25 @@ TEST(ReportNotes, EachConditionGivesItsNote) {
        {"1 session outside the dates left out",
         "3 activity lines before the first logon line left out",
         "1 logon line without a readable date left out"}},
+      {"calls left out of the tables of the figures",
+       [](LogReport& r) {
+         r.tally.calls.unreadable_dates = 2;
+         r.tally.calls.unreadable_times = 3;
+         r.tally.calls.out_of_order = 4;
+       },
+       {"2 calls with an unreadable date", "3 calls with an unreadable time",
+        "4 calls dated before the call logged before them"}},
+      {"one call of each",
+       [](LogReport& r) {
+         r.tally.calls.unreadable_dates = 1;
+         r.tally.calls.unreadable_times = 1;
+         r.tally.calls.out_of_order = 1;
+         r.tally.left_out.logons_without_date = 1;
+         r.tally.downloads.distinct_files = 501;
+       },
+       {"1 logon line without a readable date left out", "1 call with an unreadable date",
+        "1 call with an unreadable time", "1 call dated before the call logged before it",
+        "501 different files downloaded: more than the 500 the interactive report can list"}},
       {"501 names",
        [](LogReport& r) { r.tally.downloads.distinct_files = 501; },
        {"501 different files downloaded: more than the 500 the interactive report can list"}},

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "base/cp437.hpp"
 #include "base/error.hpp"
 #include "base/number_format.hpp"
+#include "batch/batch.hpp"
 #include "render/byte_sink.hpp"
 #include "render/report.hpp"
 #include "support/memory_source.hpp"
@@ -87,6 +89,28 @@ inline LogReport report_of(std::string name, const std::string& log) {
   sort_download_table(report.tally.downloads);
   add_totals(report, trace);
   return report;
+}
+
+// A log's report as a batch run makes it, the figures of the calls and the date filter
+// included: the batch runner's own tally of the log, held in memory.
+inline LogReport batch_report_of(const std::string& name, const std::string& log,
+                                 const DateRange& dates = {}) {
+  LogItem item;
+  item.name = name;
+  item.size = log.size();
+  item.open = [log]() -> std::unique_ptr<RecordSource> {
+    return std::make_unique<StringRecords>(log);
+  };
+  TallySettings settings;
+  settings.dates = dates;
+  return tally_log(item, settings);
+}
+
+// The combined report of the logs read, by the batch runner's own combination.
+inline LogReport batch_combined_of(const std::vector<LogReport>& logs) {
+  CombinedReport combined;
+  for (const LogReport& log : logs) combined.add(log);
+  return combined.finish();
 }
 
 inline LogReport failed_log(std::string name, std::string reason) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "render/call_text.hpp"
 #include "render/hardcopy.hpp"
 #include "render/notes.hpp"
 #include "tests/render/render_fixture.hpp"
@@ -207,6 +208,217 @@ TEST(TextReport, DateFilterAndCombinedOnly) {
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[4], "*combined*");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "one"), 0);
+}
+
+// A bar is the count against the largest in eighths of a column, rounded; any count above 0
+// shows at least one eighth.
+TEST(TextReport, BarsAreEighthsOfAColumn) {
+  struct Case {
+    std::int64_t count;
+    std::int64_t largest;
+    std::size_t width;
+    const char* bar;
+  };
+  const Case cases[] = {
+      {0, 10, 8, ""},     {10, 10, 8, "████████"},
+      {5, 10, 8, "████"}, {1, 16, 1, "▏"},
+      {3, 8, 1, "▍"},     {7, 8, 1, "▉"},
+      {13, 16, 2, "█▋"},  {1, 1000000, 50, "▏"},
+      {2, 4, 3, "█▌"},    {999999, 1000000, 10, "██████████"},
+      {-3, 10, 8, ""},    {5, 0, 8, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(count_bar(c.count, c.largest, c.width), c.bar)
+        << c.count << " of " << c.largest << " in " << c.width;
+  }
+}
+
+std::string blocks(std::size_t n) {
+  std::string bar;
+  for (std::size_t k = 0; k < n; ++k) bar += "█";
+  return bar;
+}
+
+std::string record_of(std::string text) {
+  text.resize(64, ' ');
+  return text;
+}
+
+// The figures of the calls after the download list, before the notes: a log of one day checked by
+// hand, its bars as wide as the room its table leaves (50 columns at most).
+TEST(TextReport, CallFiguresOfALogOfOneDay) {
+  const std::string upload = record_of("     C:MINE.ZIP >> uploaded << at 10:00 PM using X");
+  const auto call = [](const std::string& name, const std::string& time, const std::string& place,
+                       const std::string& speed, const std::string& duration) {
+    return test::logon(name + " on at 03-10-86, " + time + " from " + place + ", " + speed +
+                           " BAUD, N,8,1 and the rest of the line",
+                       duration);
+  };
+  const std::string log =
+      test::download("ORPHAN.ZIP") +
+      call("MARY JONES", "09:00 AM", "BOWIE, MD", "300", "00:04:59") + test::download("A.ZIP") +
+      test::download("B.ZIP") + upload +
+      call("JOHN SMITH", "10:30 AM", "FAIRFAX, VA", "1200", "00:30:00") + test::download("C.ZIP") +
+      test::logon("PAT KING on at 03-10-86, 11:00 AM***** LOGON DENIED *****, 1200 BAUD, NO PARITY",
+                  "00:00:20") +
+      test::download("D.ZIP") +
+      test::logon("SYSOP on at 03-10-86, 11:30 PM from REMOTE, 1200 BAUD, NO PARITY, 8 DATA BITS",
+                  "01:00:00") +
+      upload + call("MARY JONES", "11:45 PM", "BOWIE, MD", "300", "00:15:00");
+  BatchReport report;
+  report.logs.push_back(test::batch_report_of("ONEDAY", log));
+  const std::string text = text_of(report);
+  expect_readable(text);
+  const std::vector<std::string> lines = lines_of(text);
+  const auto calls = std::find(lines.begin(), lines.end(), "CALLS");
+  ASSERT_NE(calls, lines.end());
+  EXPECT_EQ(*(calls - 1), "");
+  EXPECT_EQ(*(calls - 2), hardcopy_entry_lines(report.logs[0]).back());  // the download list's
+
+  std::vector<std::string> expected = {"CALLS",
+                                       "  Callers' calls, every speed  3",
+                                       "  The sysop's calls            1",
+                                       "",
+                                       "CALLS BY HOUR",
+                                       "  Hour  Calls"};
+  for (int hour = 0; hour < 24; ++hour) {
+    const std::string label = (hour < 10 ? "0" : "") + std::to_string(hour);
+    if (hour == 9 || hour == 10) {
+      expected.push_back("  " + label + "        1  " + blocks(25));
+    } else if (hour == 23) {
+      expected.push_back("  " + label + "        2  " + blocks(50));
+    } else {
+      expected.push_back("  " + label + "        0");
+    }
+  }
+  for (const std::string& line : std::vector<std::string>{
+           "",
+           "CALLS BY WEEKDAY",
+           "  Weekday    Calls",
+           "  Monday         4  " + blocks(50),
+           "  Tuesday        0",
+           "  Wednesday      0",
+           "  Thursday       0",
+           "  Friday         0",
+           "  Saturday       0",
+           "  Sunday         0",
+           "",
+           "CALLS BY DAY",
+           "  Date        Calls  Connect  Downloads  Uploads",
+           "  1986-03-10      4  1:49:59          3        2  " + blocks(30),
+           "",
+           "CALLERS' CALLS BY LINE SPEED",
+           "  Speed  Calls",
+           "  300        2  " + blocks(50),
+           "  1200       1  " + blocks(25),
+           "",
+           "TOP CALLERS",
+           "  Caller     Calls Connect Down Up First call       Last call",
+           "  MARY JONES     2 0:19:59    2  1 1986-03-10 09:00 1986-03-10 23:45",
+           "  JOHN SMITH     1 0:30:00    1  0 1986-03-10 10:30 1986-03-10 10:30",
+           "",
+           "TOP CITIES",
+           "  City         Calls",
+           "  BOWIE, MD        2  " + blocks(50),
+           "  FAIRFAX, VA      1  " + blocks(25),
+           "",
+           "TOP FILES",
+           "  File        Downloads",
+           "  A.ZIP               1  " + blocks(50),
+           "  B.ZIP               1  " + blocks(50),
+           "  C.ZIP               1  " + blocks(50),
+           "  D.ZIP               1  " + blocks(50),
+           "  ORPHAN.ZIP          1  " + blocks(50),
+           "",
+           "CALLS BY CONNECT TIME",
+           "  Connect time     Calls",
+           "  under 5 min          1  " + blocks(50),
+           "  5 to 15 min          0",
+           "  15 to 30 min         1  " + blocks(50),
+           "  30 to 60 min         1  " + blocks(50),
+           "  60 min and more      1  " + blocks(50)}) {
+    expected.push_back(line);
+  }
+  const std::vector<std::string> section(
+      calls, calls + static_cast<std::ptrdiff_t>(
+                         std::min<std::size_t>(expected.size(), lines.end() - calls)));
+  EXPECT_EQ(section, expected);
+  // Nothing after them: the log has no notes.
+  EXPECT_EQ(lines.end() - calls, static_cast<std::ptrdiff_t>(expected.size()));
+
+  // By month, the top one: the month's row and the cut lists say so.
+  report.tables = {.top = 1, .by_month = true};
+  const std::vector<std::string> monthly = lines_of(text_of(report));
+  for (const char* line : {"CALLS BY MONTH", "  Month    Calls  Connect  Downloads  Uploads",
+                           "TOP CALLERS: 1 of 2", "TOP CITIES: 1 of 2", "TOP FILES: 1 of 5"}) {
+    EXPECT_NE(std::find(monthly.begin(), monthly.end(), line), monthly.end()) << line;
+  }
+}
+
+// Names and cities of control bytes, escape sequences and markup, a name of 60 blanks and one
+// too long for its column: shown as their glyphs, cut with "…", every line within 80 columns; a
+// log without calls has no such section; the notes of bad dates follow the figures.
+TEST(TextReport, CallFiguresShowLogTextSafely) {
+  const std::string hostile = "\x1b[2J\x07<b>&amp;\x7f";
+  const std::string long_name = "THE SYSTEM OPERATOR'S OLDEST AND MOST FAITHFUL CALLER";
+  const std::string log =
+      test::logon(hostile +
+                  " on at 01-02-86, 10:00 AM from \x1b]0;TOWN\x07, ST, 1200 BAUD, N,8,1") +
+      test::logon(std::string(60, ' ') + " on at 01-02-86, 11:00 AM from FAIRFAX, VA, 1200 BAUD") +
+      test::logon(long_name + " on at 99-99-99, 11:00 AM from FAIRFAX, VA, 1200 BAUD") +
+      test::call("01-03-86", "10:00 AM");
+  BatchReport report;
+  report.logs.push_back(test::batch_report_of("HOSTILE", log));
+  report.logs.push_back(test::batch_report_of("NO CALLS", test::download("A.ZIP")));
+  report.tables.top = 0;
+  const std::string text = text_of(report);
+  expect_readable(text);
+  const std::vector<std::string> lines = lines_of(text);
+  const auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  // The callers' column is 22 wide: what the others leave of 80 columns.
+  const auto caller_line = [](const std::string& glyphs, std::size_t columns,
+                              const std::string& calls) {
+    return "  " + glyphs + std::string(22 - columns, ' ') + " " + calls;
+  };
+  EXPECT_TRUE(has(caller_line("←[2J•<b>&amp;⌂", 14,
+                              "    1 0:10:00    0  0 1986-01-02 10:00 1986-01-02 10:00")));
+  EXPECT_TRUE(has(caller_line("", 0, "    1 0:10:00    0  0 1986-01-02 11:00 1986-01-02 11:00")));
+  EXPECT_TRUE(
+      has(caller_line("THE SYSTEM OPERATOR'S…", 22, "    1 0:10:00    0  0 -                -")));
+  EXPECT_TRUE(has("  ←]0;TOWN•, ST      1  " + blocks(16) + "▋"));  // 1 of 3 in 50 columns
+  // The notes after the figures, then the next log: its download list, and no figures of calls.
+  const auto next = std::find(lines.begin(), lines.end(), "NO CALLS");
+  ASSERT_NE(next, lines.end());
+  EXPECT_EQ(next[-3], "Notes:");
+  EXPECT_EQ(next[-2], "  1 call with an unreadable date");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "CALLS"), 1);
+  EXPECT_EQ(lines.back(), hardcopy_entry_lines(report.logs[1]).back());
+}
+
+// The section of big logs and their combined report at every length of the lists keeps to 80
+// columns and shows no control byte, whatever the bytes of the names.
+TEST(TextReport, CallFiguresOfGeneratedLogsStayWithin80Columns) {
+  tools::GeneratorOptions options;
+  options.seed = 33;
+  options.records = 32767;
+  options.distinct_files = 400;
+  options.random_bytes = true;
+  BatchReport report;
+  report.logs.push_back(test::batch_report_of("BIG", tools::generate_callers(options).bytes));
+  options.seed = 34;
+  report.logs.push_back(test::batch_report_of("OTHER", tools::generate_callers(options).bytes));
+  report.combined = test::batch_combined_of(report.logs);
+  for (const call_tables::Settings settings :
+       {call_tables::Settings{.top = 0, .by_month = false},
+        call_tables::Settings{.top = 10, .by_month = true}}) {
+    report.tables = settings;
+    const std::string text = text_of(report);
+    expect_readable(text);
+    const std::vector<std::string> lines = lines_of(text);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "CALLS"), 3);
+  }
 }
 
 }  // namespace
