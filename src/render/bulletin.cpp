@@ -247,10 +247,7 @@ class Screen {
     period.put(Role::plain, " on ");
     period.put(Role::figure, statistics.last_logon_date);
     if (!tally.calls.days.empty()) {
-      const auto [first, last] =
-          std::minmax_element(tally.calls.days.begin(), tally.calls.days.end(),
-                              [](const auto& a, const auto& b) { return a.first < b.first; });
-      const std::int64_t days = last->first - first->first + 1;
+      const std::int64_t days = tally.calls.days.last_day() - tally.calls.days.first_day() + 1;
       period.put(Role::plain, "  (");
       period.put(Role::figure, count_text(days));
       period.put(Role::plain, days == 1 ? " day)" : " days)");

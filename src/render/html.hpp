@@ -21,14 +21,14 @@
 #include <string_view>
 
 #include "render/byte_sink.hpp"
+#include "render/call_tables.hpp"
 #include "render/report.hpp"
 
 namespace lwt {
 
-struct HtmlOptions {
-  std::size_t top = 10;   // the length of the top lists; 0: every entry
-  bool by_month = false;  // the period's table by calendar month instead of by day
-};
+// --top (the length of the top lists; 0: every entry) and --by (the period's table by calendar
+// month instead of by day), as the other formats take them.
+using HtmlOptions = call_tables::Settings;
 
 void write_html(const BatchReport& report, ByteSink& sink, const HtmlOptions& options);
 
