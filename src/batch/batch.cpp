@@ -23,6 +23,7 @@
 #include "batch/report_writer.hpp"
 #include "io/signal_watch.hpp"
 #include "tally/download_order.hpp"
+#include "tally/parts.hpp"
 #include "tally/scan_records.hpp"
 #include "tally/sessions.hpp"
 #include "tally/totals.hpp"
@@ -76,13 +77,53 @@ void finish_report(LogReport& report, Trace& trace) {
   }
 }
 
+// A large log cut into parts read side by side by as many as `cores` cores, when it can be:
+// nothing when the log is not cut, or when its parts cannot be joined into the one scan's tally
+// (then it is scanned whole).
+std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySettings& settings,
+                                            unsigned cores, const std::atomic<bool>* stop) {
+  if (cores < 2 || item.size < settings.split_bytes) return std::nullopt;
+  std::vector<RecordRange> ranges;
+  try {
+    const std::unique_ptr<RecordSource> source = item.open();
+    ranges = choose_parts(*source, cores, settings.min_part_records);
+  } catch (const ProgramError&) {
+    return std::nullopt;  // the whole scan meets the fault and tells it as it does
+  }
+  if (ranges.size() < 2) return std::nullopt;
+
+  std::vector<PartTally> parts =
+      scan_parts(item.open, ranges, settings.dates, [stop] { return StopWatch(stop); });
+  LogReport report;
+  report.name = item.name;
+  // A failure as the one scan meets it: in the newest part that failed.
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+    if (!part->failure) continue;
+    try {
+      std::rethrow_exception(part->failure);
+    } catch (const ProgramError& error) {
+      report.failure = read_failure(error.number(), part->trace);
+      return report;
+    }
+  }
+  std::optional<Tally> joined = join_parts(parts);
+  if (!joined) return std::nullopt;
+  report.tally = std::move(*joined);
+  // The oldest part's scan ends where the one scan ends: its trace is the one scan's.
+  finish_report(report, parts.front().trace);
+  return report;
+}
+
 LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
-                            const std::atomic<bool>* stop) {
+                            const std::atomic<bool>* stop, unsigned cores) {
   LogReport report;
   report.name = item.name;
   if (item.failed()) {
     report.failure = item.failure;
     return report;
+  }
+  if (std::optional<LogReport> in_parts = tally_log_in_parts(item, settings, cores, stop)) {
+    return std::move(*in_parts);
   }
   report.tally.downloads.limit = no_download_limit;
   Trace trace;
@@ -149,21 +190,27 @@ class Jobs {
   void work() {
     for (;;) {
       std::pair<std::size_t, LogItem> job;
+      unsigned cores = 1;
       {
         std::unique_lock lock(mutex_);
         wake_jobs_.wait(lock, [&] { return stop_ || !queue_.empty(); });
         if (stop_) return;
         job = std::move(queue_.front());
         queue_.pop_front();
+        // The cores of the run shared by the logs in hand; none to spare while logs wait.
+        ++in_hand_;
+        if (queue_.empty()) cores = std::max(1u, settings_.parts / in_hand_);
       }
       try {
-        LogReport report = tally_log_watched(job.second, settings_, &stopping_);
+        LogReport report = tally_log_watched(job.second, settings_, &stopping_, cores);
         std::lock_guard lock(mutex_);
+        --in_hand_;
         done_.emplace(job.first, std::move(report));
       } catch (const JobStopped&) {
         return;
       } catch (...) {
         std::lock_guard lock(mutex_);
+        --in_hand_;
         if (failure_ == nullptr) failure_ = std::current_exception();
       }
       wake_taker_.notify_all();
@@ -180,6 +227,7 @@ class Jobs {
   std::exception_ptr failure_;
   bool stop_ = false;
   std::atomic<bool> stopping_{false};
+  unsigned in_hand_ = 0;  // logs being tallied
 };
 
 void say(std::FILE* err, const std::string& name, const std::string& reason) {
@@ -214,7 +262,7 @@ class StandardOutput final : public ByteSink {
 }  // namespace
 
 LogReport tally_log(const LogItem& item, const TallySettings& settings) {
-  return tally_log_watched(item, settings, nullptr);
+  return tally_log_watched(item, settings, nullptr, settings.parts);
 }
 
 CombinedReport::CombinedReport() {
@@ -240,6 +288,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   input_settings.member_glob = options.member_glob;
   input_settings.max_member_size = options.max_member_size;
   TallySettings settings;
+  settings.parts = options.jobs;
   settings.dates.since = civil_date_of(options.since);
   settings.dates.until = civil_date_of(options.until);
 

@@ -2,6 +2,7 @@
 // A batch run: every log the command line names, tallied side by side, reported in the order
 // of the command line in one format, on standard output or in one file written whole.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,11 @@ class SignalWatch;
 // How each log is tallied.
 struct TallySettings {
   DateRange dates;
+  // A log of split_bytes or more may be cut into parts of min_part_records or more, read by as
+  // many as `parts` cores side by side (tally/parts.hpp); 1: every log is read by one.
+  unsigned parts = 1;
+  std::uint64_t split_bytes = std::uint64_t{4} << 20;
+  std::int64_t min_part_records = 4096;
 };
 
 // One log: opened, scanned, filtered by its dates, finished (the download table in name order,

@@ -1,0 +1,171 @@
+#pragma once
+// One large log read by several cores: its records cut into parts, each part scanned on its own,
+// side by side, and the parts' tallies joined in the order of the scan, so that the result is
+// the tally of the one backward scan of the whole log, field for field.
+//
+// Where a log is cut. A record that holds an activity line or an empty record (three blanks at
+// positions 1 to 3, or NUL bytes at 5 to 7) never takes the record before it as a first half:
+// whether the scan reads it afresh or as the first half of the record after it, the scan reads
+// the record before it afresh. From there the scan's way down is known without looking above:
+// activity lines and empty records one by one, then the first record of neither kind, a logon
+// half, with the record before it as its first half; the record below that pair is read afresh
+// again. A cut is made there, below the pair: the part above ends with the pair, and its scan
+// never reads below its own first record. A log without such records is not cut.
+//
+// Each part but the oldest thus ends, in scan order, with a logon pair, so no session (a logon
+// line and the activity lines after it, up to the next logon line) crosses a cut: the date
+// filter and the figures of the calls see each session whole, in one part, and the activity
+// lines before the first logon line of the log are those of the oldest part. What does cross a
+// cut is settled when the parts are joined, newest first (the end of the log is scanned first):
+// - the protocol letter: a part other than the newest starts with the letter not known; the
+//   transfers it counts before its first "using " are counted as ASCII and as unsettled, and
+//   are settled by the letter carried out of the parts above it;
+// - the connect time, summed in single precision in scan order: the parts' sums add up to the
+//   one scan's sum exactly when every call's duration is a whole number of seconds, not
+//   negative, and the total stays below 2^24 seconds (then every partial sum is exact). Any
+//   other log is not joined: it is scanned whole instead;
+// - the period: the last logon is that of the newest part with a logon counted, the first logon
+//   that of the oldest (file order, not the calendar);
+// - the calls out of order: the oldest dated call of a part against the newest dated call of
+//   the part before it;
+// - the download table, merged by name (a name is counted only where its sessions count).
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "io/record_source.hpp"
+#include "tally/call_statistics.hpp"
+#include "tally/filter.hpp"
+#include "tally/logon_line.hpp"
+#include "tally/scan_records.hpp"
+#include "tally/sessions.hpp"
+#include "tally/tally.hpp"
+#include "tally/trace.hpp"
+
+namespace lwt {
+
+// Records first to last of a log, both included.
+struct RecordRange {
+  std::int64_t first = 1;
+  std::int64_t last = 0;
+  std::int64_t records() const { return last - first + 1; }
+  friend bool operator==(const RecordRange&, const RecordRange&) = default;
+};
+
+// The parts of the log, oldest first: at most `parts` of them, each at least min_records long,
+// cut near even shares of the log. One part, the whole log, when no cut can be made. Raises the
+// program's error number when a record cannot be read.
+std::vector<RecordRange> choose_parts(RecordSource& source, std::size_t parts,
+                                      std::int64_t min_records);
+
+// Whether the duration of a logon pair (positions 121 to 128) is read as whole fields none of
+// which is negative: fields that summed in single precision stay exact.
+bool whole_duration(std::string_view pair);
+
+// One part's tally and what its join needs.
+struct PartTally {
+  RecordRange range;
+  Tally tally;
+  Trace trace;
+  bool whole_durations = true;  // every call's duration, as whole_duration tells
+  // Of the calls counted with a readable date and time: the first and the last the part's scan
+  // met (the newest and the oldest).
+  std::optional<CalendarMinute> first_dated_call;
+  std::optional<CalendarMinute> last_dated_call;
+  // What ended its scan (a read failure, the run stopped), or null.
+  std::exception_ptr failure;
+};
+
+// A part's session handler: the date filter and the figures of the calls, as for the whole log,
+// and what the join needs of the part's calls.
+class PartSessions {
+ public:
+  PartSessions(const DateRange& dates, Tally& tally) : sessions_(dates, tally, &tally.calls) {}
+
+  void on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally) {
+    sessions_.on_logon(pair, facts, tally);
+    // A denied logon adds no duration.
+    if (facts.kind != LogonKind::denied && !whole_duration(pair)) whole_durations_ = false;
+    if (!first_dated_call_) first_dated_call_ = sessions_.last_dated_call();
+  }
+  void on_end(Tally& tally) { sessions_.on_end(tally); }
+
+  bool whole_durations() const { return whole_durations_; }
+  const std::optional<CalendarMinute>& first_dated_call() const { return first_dated_call_; }
+  const std::optional<CalendarMinute>& last_dated_call() const {
+    return sessions_.last_dated_call();
+  }
+
+ private:
+  SessionTally sessions_;
+  bool whole_durations_ = true;
+  std::optional<CalendarMinute> first_dated_call_;
+};
+
+// The start of a part's tally: no limit to the download table (a batch report's); a part below
+// the newest does not know the protocol letter carried into it; no logon met.
+void start_part(Tally& tally, bool newest);
+
+// Scans part.range of the source into part.tally.
+template <ScanObserver Observer>
+void scan_part(RecordSource& source, const DateRange& dates, bool newest, Observer& progress,
+               PartTally& part) {
+  start_part(part.tally, newest);
+  PartSessions sessions(dates, part.tally);
+  scan_record_range(source, part.range.first, part.range.last, part.trace, progress, part.tally,
+                    sessions);
+  part.whole_durations = sessions.whole_durations();
+  part.first_dated_call = sessions.first_dated_call();
+  part.last_dated_call = sessions.last_dated_call();
+}
+
+// The parts' tallies (oldest first, all scanned without failure) joined into the whole log's,
+// taken from the parts; nothing when the connect time cannot be joined exactly.
+std::optional<Tally> join_parts(std::vector<PartTally>& parts);
+
+// Scans the parts side by side, each on a thread of its own (the newest in the calling thread),
+// each from a source of its own; an observer for each, made by make_observer. A part's failure
+// is kept in it; the others still run to their end.
+template <class MakeObserver>
+std::vector<PartTally> scan_parts(const std::function<std::unique_ptr<RecordSource>()>& open,
+                                  const std::vector<RecordRange>& ranges, const DateRange& dates,
+                                  MakeObserver make_observer) {
+  std::vector<PartTally> parts(ranges.size());
+  const auto scan = [&](std::size_t k) {
+    PartTally& part = parts[k];
+    part.range = ranges[k];
+    try {
+      const std::unique_ptr<RecordSource> source = open();
+      auto observer = make_observer();
+      scan_part(*source, dates, k + 1 == ranges.size(), observer, part);
+    } catch (...) {
+      part.failure = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(ranges.size());
+  std::size_t left_to_this_thread = 0;  // parts k < this one with no thread of their own
+  for (std::size_t k = 0; k + 1 < ranges.size(); ++k) {
+    try {
+      threads.emplace_back(scan, k);
+    } catch (const std::system_error&) {
+      // No more threads to be had: the rest is scanned here.
+      left_to_this_thread = ranges.size() - 1 - k;
+      break;
+    }
+  }
+  scan(ranges.size() - 1);
+  for (std::size_t k = threads.size(); k < threads.size() + left_to_this_thread; ++k) scan(k);
+  for (std::thread& thread : threads) thread.join();
+  return parts;
+}
+
+}  // namespace lwt
