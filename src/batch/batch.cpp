@@ -1,5 +1,6 @@
 #include "batch/batch.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,15 +36,26 @@ namespace {
 // A job told to stop (the run was ended by a signal) leaves its log where it stands.
 struct JobStopped {};
 
+// Whether a signal waits to be taken from the run's signal descriptor.
+bool signal_waiting(int signals_fd) {
+  pollfd waiting{signals_fd, POLLIN, 0};
+  return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0;
+}
+
 // Looks at the run's stop flag every so many records, so that a long log does not hold the end
-// of an interrupted run up.
+// of an interrupted run up. Given the run's signal descriptor (a log read in the thread that
+// takes the signals), it raises the flag itself when a signal waits there.
 class StopWatch {
  public:
-  explicit StopWatch(const std::atomic<bool>* stop) : stop_(stop) {}
+  explicit StopWatch(std::atomic<bool>* stop, int signals_fd = -1)
+      : stop_(stop), signals_fd_(signals_fd) {}
   void on_begin() {}
   void on_record(std::int64_t) {
     if (stop_ != nullptr && --countdown_ == 0) {
       countdown_ = check_every;
+      if (signals_fd_ >= 0 && signal_waiting(signals_fd_)) {
+        stop_->store(true, std::memory_order_relaxed);
+      }
       if (stop_->load(std::memory_order_relaxed)) throw JobStopped{};
     }
   }
@@ -51,7 +63,8 @@ class StopWatch {
 
  private:
   static constexpr unsigned check_every = 1u << 16;
-  const std::atomic<bool>* stop_;
+  std::atomic<bool>* stop_;
+  int signals_fd_;
   unsigned countdown_ = check_every;
 };
 
@@ -81,7 +94,8 @@ void finish_report(LogReport& report, Trace& trace) {
 // nothing when the log is not cut, or when its parts cannot be joined into the one scan's tally
 // (then it is scanned whole).
 std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySettings& settings,
-                                            unsigned cores, const std::atomic<bool>* stop) {
+                                            unsigned cores, std::atomic<bool>* stop,
+                                            int signals_fd) {
   if (cores < 2 || item.size < settings.split_bytes) return std::nullopt;
   std::vector<RecordRange> ranges;
   try {
@@ -92,8 +106,9 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
   }
   if (ranges.size() < 2) return std::nullopt;
 
-  std::vector<PartTally> parts =
-      scan_parts(item.open, ranges, settings.dates, [stop] { return StopWatch(stop); });
+  std::vector<PartTally> parts = scan_parts(item.open, ranges, settings.dates, [stop, signals_fd] {
+    return StopWatch(stop, signals_fd);
+  });
   LogReport report;
   report.name = item.name;
   // A failure as the one scan meets it: in the newest part that failed.
@@ -103,6 +118,8 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
       std::rethrow_exception(part->failure);
     } catch (const ProgramError& error) {
       report.failure = read_failure(error.number(), part->trace);
+      report.tally.records = part->tally.records;
+      report.tally.tail_bytes = part->tally.tail_bytes;
       return report;
     }
   }
@@ -115,21 +132,22 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
 }
 
 LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
-                            const std::atomic<bool>* stop, unsigned cores) {
+                            std::atomic<bool>* stop, unsigned cores, int signals_fd = -1) {
   LogReport report;
   report.name = item.name;
   if (item.failed()) {
     report.failure = item.failure;
     return report;
   }
-  if (std::optional<LogReport> in_parts = tally_log_in_parts(item, settings, cores, stop)) {
+  if (std::optional<LogReport> in_parts =
+          tally_log_in_parts(item, settings, cores, stop, signals_fd)) {
     return std::move(*in_parts);
   }
   report.tally.downloads.limit = no_download_limit;
   Trace trace;
   try {
     const std::unique_ptr<RecordSource> source = item.open();
-    StopWatch progress(stop);
+    StopWatch progress(stop, signals_fd);
     SessionTally sessions(settings.dates, report.tally, &report.tally.calls);
     scan_records(*source, trace, progress, report.tally, sessions);
   } catch (const ProgramError& error) {
@@ -342,7 +360,42 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
 
   writer->begin(header);
   LogInputs inputs(options.logs, input_settings);
-  {
+  std::deque<LogItem> looked_at;  // taken from the inputs before the jobs start
+  const auto next_input = [&]() -> std::optional<LogItem> {
+    if (looked_at.empty()) return inputs.next();
+    LogItem item = std::move(looked_at.front());
+    looked_at.pop_front();
+    return item;
+  };
+  bool inputs_taken = false;  // every log of the run taken from the inputs and handed on
+  if (options.jobs > 1) {
+    // A run over one log reads it here, in parts when it is large: jobs started for it would
+    // cost more time than the reading of a small log takes.
+    if (std::optional<LogItem> first = inputs.next()) looked_at.push_back(std::move(*first));
+    if (!looked_at.empty()) {
+      if (std::optional<LogItem> second = inputs.next()) looked_at.push_back(std::move(*second));
+    }
+    if (looked_at.size() == 1) {
+      if (progress) progress->add_total(1);
+      signals.check();
+      std::atomic<bool> stop{false};
+      for (;;) {
+        try {
+          hand_on(
+              tally_log_watched(looked_at.front(), settings, &stop, options.jobs, signals.fd()));
+          break;
+        } catch (const JobStopped&) {
+          // A signal waits: an ending one ends the run here; after the terminal's own (a new
+          // size, a continue) the log is read again.
+          signals.check();
+          stop.store(false);
+        }
+      }
+      looked_at.clear();
+    }
+    inputs_taken = looked_at.empty();
+  }
+  if (!inputs_taken) {
     Jobs jobs(options.jobs, settings);
     std::size_t added = 0;
     std::size_t handed_on = 0;
@@ -350,14 +403,14 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     while (!inputs_done || handed_on < added) {
       signals.check();
       if (!jobs.parallel()) {
-        std::optional<LogItem> item = inputs.next();
+        std::optional<LogItem> item = next_input();
         if (!item) break;
         if (progress) progress->add_total(1);
         hand_on(tally_log(*item, settings));
         continue;
       }
       while (!inputs_done && added - handed_on < jobs.window()) {
-        std::optional<LogItem> item = inputs.next();
+        std::optional<LogItem> item = next_input();
         if (!item) {
           inputs_done = true;
           break;
