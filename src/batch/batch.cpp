@@ -106,28 +106,26 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
   }
   if (ranges.size() < 2) return std::nullopt;
 
-  std::vector<PartTally> parts = scan_parts(item.open, ranges, settings.dates, [stop, signals_fd] {
-    return StopWatch(stop, signals_fd);
-  });
+  PartTally whole = scan_parts(item.open, ranges, settings.dates,
+                               [stop, signals_fd] { return StopWatch(stop, signals_fd); });
   LogReport report;
   report.name = item.name;
-  // A failure as the one scan meets it: in the newest part that failed.
-  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-    if (!part->failure) continue;
+  if (whole.failure) {
     try {
-      std::rethrow_exception(part->failure);
+      std::rethrow_exception(whole.failure);
     } catch (const ProgramError& error) {
-      report.failure = read_failure(error.number(), part->trace);
-      report.tally.records = part->tally.records;
-      report.tally.tail_bytes = part->tally.tail_bytes;
+      // The failure as the one scan meets it: the newest part's.
+      report.failure = read_failure(error.number(), whole.trace);
+      report.tally.records = whole.tally.records;
+      report.tally.tail_bytes = whole.tally.tail_bytes;
       return report;
     }
   }
-  std::optional<Tally> joined = join_parts(parts);
+  std::optional<Tally> joined = joined_tally(whole);
   if (!joined) return std::nullopt;
   report.tally = std::move(*joined);
   // The oldest part's scan ends where the one scan ends: its trace is the one scan's.
-  finish_report(report, parts.front().trace);
+  finish_report(report, whole.trace);
   return report;
 }
 

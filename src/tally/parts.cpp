@@ -47,65 +47,19 @@ bool xmodem_letter(const std::string& protocol_letter) {
   return protocol_letter.size() == 1 && (protocol_letter[0] == 'X' || protocol_letter[0] == 'x');
 }
 
-// What the one scan has of the period, the protocol letter and the log's size after the older
-// part's records, where adding the tallies (which combines logs by the calendar) does not give it.
+// What the one scan has of the period, the protocol letter and the log's size after the records
+// of two neighbouring parts, where adding their tallies (which combines logs by the calendar)
+// does not give it.
 struct InFileOrder {
   std::string first_logon_date;
   std::string first_logon_time;
   std::string last_logon_date;
   std::string last_logon_time;
   std::string protocol_letter;
+  bool protocol_letter_known = false;
   std::int64_t records = 0;
   std::size_t tail_bytes = 0;
 };
-
-// Joins the part scanned after the parts already joined (the one before them in the log).
-void join_older_part(Tally& joined, PartTally& part,
-                     std::optional<CalendarMinute>& oldest_dated_call) {
-  CallerStatistics& newer = joined.statistics;
-  CallerStatistics& older = part.tally.statistics;
-
-  // Transfers the older part met before its first "using " took the letter carried out of the
-  // parts above it.
-  if (xmodem_letter(newer.protocol_letter)) {
-    older.downloads_xmodem += older.downloads_unsettled;
-    older.downloads_ascii -= older.downloads_unsettled;
-    older.uploads_xmodem += older.uploads_unsettled;
-    older.uploads_ascii -= older.uploads_unsettled;
-  }
-  older.downloads_unsettled = 0;
-  older.uploads_unsettled = 0;
-
-  InFileOrder after;
-  const bool older_met_logon = older.first_logon_date != no_logon_met;
-  after.first_logon_date = older_met_logon ? older.first_logon_date : newer.first_logon_date;
-  after.first_logon_time = older_met_logon ? older.first_logon_time : newer.first_logon_time;
-  const bool newer_has_period = has_period(newer);
-  after.last_logon_date = newer_has_period ? newer.last_logon_date : older.last_logon_date;
-  after.last_logon_time = newer_has_period ? newer.last_logon_time : older.last_logon_time;
-  after.protocol_letter =
-      older.protocol_letter_known ? older.protocol_letter : newer.protocol_letter;
-  after.records = joined.records;
-  after.tail_bytes = joined.tail_bytes;
-
-  joined += part.tally;
-
-  newer.first_logon_date = std::move(after.first_logon_date);
-  newer.first_logon_time = std::move(after.first_logon_time);
-  newer.last_logon_date = std::move(after.last_logon_date);
-  newer.last_logon_time = std::move(after.last_logon_time);
-  newer.protocol_letter = std::move(after.protocol_letter);
-  newer.protocol_letter_known = true;
-  joined.records = after.records;
-  joined.tail_bytes = after.tail_bytes;
-
-  // The scan meets the calls newest first: the older part's newest dated call against the
-  // oldest one before it.
-  if (oldest_dated_call && part.first_dated_call && *oldest_dated_call < *part.first_dated_call) {
-    ++joined.calls.out_of_order;
-  }
-  if (part.last_dated_call) oldest_dated_call = part.last_dated_call;
-}
 
 }  // namespace
 
@@ -159,20 +113,68 @@ void start_part(Tally& tally, bool newest) {
   tally.statistics.first_logon_date.assign(no_logon_met);
 }
 
-std::optional<Tally> join_parts(std::vector<PartTally>& parts) {
-  if (parts.empty()) return std::nullopt;
-  std::int64_t connect_tenths = 0;
-  for (const PartTally& part : parts) {
-    if (!part.whole_durations) return std::nullopt;
-    connect_tenths += part.tally.statistics.session_tenths;
+void join_newer_part(PartTally& older, PartTally& newer) {
+  older.range.last = newer.range.last;
+  if (newer.failure) {
+    // The newer part's failure is the one the one scan meets first.
+    older.failure = newer.failure;
+    older.trace = std::move(newer.trace);
   }
-  if (connect_tenths >= exact_connect_tenths) return std::nullopt;
+  if (older.failure) return;
 
-  Tally joined = std::move(parts.back().tally);
-  std::optional<CalendarMinute> oldest_dated_call = parts.back().last_dated_call;
-  for (std::size_t k = parts.size() - 1; k-- > 0;) {
-    join_older_part(joined, parts[k], oldest_dated_call);
+  CallerStatistics& into = older.tally.statistics;
+  CallerStatistics& above = newer.tally.statistics;
+  // Transfers the older part met before its first "using " take the letter carried out of the
+  // part above it, where that part knows it; else they wait for the parts above both.
+  if (above.protocol_letter_known) {
+    if (xmodem_letter(above.protocol_letter)) {
+      into.downloads_xmodem += into.downloads_unsettled;
+      into.downloads_ascii -= into.downloads_unsettled;
+      into.uploads_xmodem += into.uploads_unsettled;
+      into.uploads_ascii -= into.uploads_unsettled;
+    }
+    into.downloads_unsettled = 0;
+    into.uploads_unsettled = 0;
   }
+
+  InFileOrder after;
+  const bool older_met_logon = into.first_logon_date != no_logon_met;
+  after.first_logon_date = older_met_logon ? into.first_logon_date : above.first_logon_date;
+  after.first_logon_time = older_met_logon ? into.first_logon_time : above.first_logon_time;
+  const bool newer_has_period = has_period(above);
+  after.last_logon_date = newer_has_period ? above.last_logon_date : into.last_logon_date;
+  after.last_logon_time = newer_has_period ? above.last_logon_time : into.last_logon_time;
+  after.protocol_letter = into.protocol_letter_known ? into.protocol_letter : above.protocol_letter;
+  after.protocol_letter_known = into.protocol_letter_known || above.protocol_letter_known;
+  after.records = older.tally.records;
+  after.tail_bytes = older.tally.tail_bytes;
+  // The scan meets the calls newest first: the older part's newest dated call against the
+  // newer part's oldest.
+  const bool out_of_order = newer.last_dated_call && older.first_dated_call &&
+                            *newer.last_dated_call < *older.first_dated_call;
+
+  older.tally += newer.tally;
+
+  into.first_logon_date = std::move(after.first_logon_date);
+  into.first_logon_time = std::move(after.first_logon_time);
+  into.last_logon_date = std::move(after.last_logon_date);
+  into.last_logon_time = std::move(after.last_logon_time);
+  into.protocol_letter = std::move(after.protocol_letter);
+  into.protocol_letter_known = after.protocol_letter_known;
+  older.tally.records = after.records;
+  older.tally.tail_bytes = after.tail_bytes;
+  if (out_of_order) ++older.tally.calls.out_of_order;
+  if (newer.first_dated_call) older.first_dated_call = newer.first_dated_call;
+  if (!older.last_dated_call) older.last_dated_call = newer.last_dated_call;
+  older.whole_durations = older.whole_durations && newer.whole_durations;
+  // What the newer part held is in the older one now: its tables go here, on this thread.
+  const Tally joined = std::move(newer.tally);
+}
+
+std::optional<Tally> joined_tally(PartTally& whole) {
+  if (!whole.whole_durations) return std::nullopt;
+  if (whole.tally.statistics.session_tenths >= exact_connect_tenths) return std::nullopt;
+  Tally joined = std::move(whole.tally);
   if (joined.statistics.first_logon_date == no_logon_met) {
     joined.statistics.first_logon_date.clear();
   }

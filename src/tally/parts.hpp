@@ -37,7 +37,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -70,17 +69,20 @@ std::vector<RecordRange> choose_parts(RecordSource& source, std::size_t parts,
 // which is negative: fields that summed in single precision stay exact.
 bool whole_duration(std::string_view pair);
 
-// One part's tally and what its join needs.
+// The tally of a part, or of neighbouring parts joined, and what a further join needs.
 struct PartTally {
   RecordRange range;
   Tally tally;
+  // The part's trace; of parts joined, the oldest part's (where the one scan ends), or that of
+  // the part that failed.
   Trace trace;
   bool whole_durations = true;  // every call's duration, as whole_duration tells
-  // Of the calls counted with a readable date and time: the first and the last the part's scan
-  // met (the newest and the oldest).
+  // Of the calls counted with a readable date and time: the first and the last the scan met
+  // (the newest and the oldest).
   std::optional<CalendarMinute> first_dated_call;
   std::optional<CalendarMinute> last_dated_call;
-  // What ended its scan (a read failure, the run stopped), or null.
+  // What ended its scan (a read failure, the run stopped), or null; of parts joined, the newest
+  // part's failure, the one the one scan meets first.
   std::exception_ptr failure;
 };
 
@@ -127,45 +129,63 @@ void scan_part(RecordSource& source, const DateRange& dates, bool newest, Observ
   part.last_dated_call = sessions.last_dated_call();
 }
 
-// The parts' tallies (oldest first, all scanned without failure) joined into the whole log's,
-// taken from the parts; nothing when the connect time cannot be joined exactly.
-std::optional<Tally> join_parts(std::vector<PartTally>& parts);
+// Joins the part just above `older` (or the parts joined just above it) into it: what the one
+// scan would hold after the records of both. Any order of joining neighbours gives the same
+// result. Nothing is joined when one of them failed; the newer failure is kept.
+void join_newer_part(PartTally& older, PartTally& newer);
 
-// Scans the parts side by side, each on a thread of its own (the newest in the calling thread),
-// each from a source of its own; an observer for each, made by make_observer. A part's failure
-// is kept in it; the others still run to their end.
+// The tally of the whole log from its parts all joined; nothing when the connect time cannot be
+// joined exactly (the log is then scanned whole). Takes the tally from whole.
+std::optional<Tally> joined_tally(PartTally& whole);
+
+// Scans the parts side by side, each on a thread of its own (the oldest in the calling thread),
+// each from a source of its own, with an observer made by make_observer, and joins them as they
+// end, neighbours on the threads that scanned them: every part of the log joined, or the failure
+// that the one scan meets first. A part's failure does not stop the others.
 template <class MakeObserver>
-std::vector<PartTally> scan_parts(const std::function<std::unique_ptr<RecordSource>()>& open,
-                                  const std::vector<RecordRange>& ranges, const DateRange& dates,
-                                  MakeObserver make_observer) {
-  std::vector<PartTally> parts(ranges.size());
-  const auto scan = [&](std::size_t k) {
+PartTally scan_parts(const std::function<std::unique_ptr<RecordSource>()>& open,
+                     const std::vector<RecordRange>& ranges, const DateRange& dates,
+                     MakeObserver make_observer) {
+  const std::size_t count = ranges.size();
+  std::vector<PartTally> parts(count);
+  std::vector<std::thread> threads(count);
+  // Part k is scanned on thread k, which then joins into it the parts k + 1, k + 2, k + 4 ...
+  // up to the lowest bit of k, each once its thread has joined its own: thread 0, the calling
+  // thread, ends with all of them. A part whose thread could not be had is scanned by the thread
+  // that joins it.
+  std::function<void(std::size_t)> scan_and_join;
+  scan_and_join = [&](std::size_t k) {
     PartTally& part = parts[k];
     part.range = ranges[k];
     try {
       const std::unique_ptr<RecordSource> source = open();
       auto observer = make_observer();
-      scan_part(*source, dates, k + 1 == ranges.size(), observer, part);
+      scan_part(*source, dates, k + 1 == count, observer, part);
     } catch (...) {
       part.failure = std::current_exception();
     }
+    for (std::size_t step = 1; k % (2 * step) == 0 && k + step < count; step *= 2) {
+      if (threads[k + step].joinable()) {
+        threads[k + step].join();
+      } else {
+        scan_and_join(k + step);
+      }
+      try {
+        join_newer_part(part, parts[k + step]);
+      } catch (...) {
+        if (!part.failure) part.failure = std::current_exception();
+      }
+    }
   };
-  std::vector<std::thread> threads;
-  threads.reserve(ranges.size());
-  std::size_t left_to_this_thread = 0;  // parts k < this one with no thread of their own
-  for (std::size_t k = 0; k + 1 < ranges.size(); ++k) {
+  // Each thread is made before the one that joins it.
+  for (std::size_t k = count; k-- > 1;) {
     try {
-      threads.emplace_back(scan, k);
-    } catch (const std::system_error&) {
-      // No more threads to be had: the rest is scanned here.
-      left_to_this_thread = ranges.size() - 1 - k;
-      break;
+      threads[k] = std::thread(std::cref(scan_and_join), k);
+    } catch (...) {
     }
   }
-  scan(ranges.size() - 1);
-  for (std::size_t k = threads.size(); k < threads.size() + left_to_this_thread; ++k) scan(k);
-  for (std::thread& thread : threads) thread.join();
-  return parts;
+  scan_and_join(0);
+  return std::move(parts.front());
 }
 
 }  // namespace lwt

@@ -109,12 +109,26 @@ std::vector<RecordRange> parts_of(const std::string& bytes, unsigned parts,
   return choose_parts(source, parts, min_records);
 }
 
-std::vector<PartTally> scanned_parts(const std::string& bytes, const DateRange& dates,
+// Each part scanned on its own, one after the other.
+std::vector<PartTally> each_part(const std::string& bytes, const DateRange& dates,
+                                 const std::vector<RecordRange>& ranges) {
+  std::vector<PartTally> parts(ranges.size());
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    StringRecords source(bytes);
+    NoProgress none;
+    parts[k].range = ranges[k];
+    scan_part(source, dates, k + 1 == ranges.size(), none, parts[k]);
+  }
+  return parts;
+}
+
+// The parts scanned side by side and joined on their threads.
+std::optional<Tally> joined_in_parts(const std::string& bytes, const DateRange& dates,
                                      const std::vector<RecordRange>& ranges) {
   const LogItem item = memory_item("LOG", bytes);
-  std::vector<PartTally> parts = scan_parts(item.open, ranges, dates, [] { return NoProgress{}; });
-  for (const PartTally& part : parts) EXPECT_FALSE(part.failure) << part.range.first;
-  return parts;
+  PartTally whole = scan_parts(item.open, ranges, dates, [] { return NoProgress{}; });
+  EXPECT_FALSE(whole.failure);
+  return joined_tally(whole);
 }
 
 // ---- Comparisons ----
@@ -286,8 +300,7 @@ void expect_parts_give_whole(const std::string& bytes, const DateRange& dates, u
   expect_sound_cuts(bytes, ranges, parts, min_records, what);
   ASSERT_GE(ranges.size(), 2u) << what << ": not cut";
 
-  std::vector<PartTally> scanned = scanned_parts(bytes, dates, ranges);
-  const std::optional<Tally> joined = join_parts(scanned);
+  const std::optional<Tally> joined = joined_in_parts(bytes, dates, ranges);
   ASSERT_TRUE(joined.has_value()) << what << ": not joined";
   // The names stand in the order the scans first met them (a name met only in a session left
   // out is met again later, or dropped): the same table once in name order, as it is reported.
@@ -360,6 +373,42 @@ INSTANTIATE_TEST_SUITE_P(
         GeneratedCase{11, 20000, true, 0, 64, 16}, GeneratedCase{12, 32767, true, 3, 15, 2048},
         GeneratedCase{13, 32767, false, 0, 8, 4096}, GeneratedCase{14, 777, true, 3, 40, 5}));
 
+TEST(PartsJoin, AnyOrderOfJoiningNeighboursGivesTheOneScansTally) {
+  tools::GeneratorOptions options;
+  options.seed = 99;
+  options.records = 6000;
+  options.random_bytes = true;
+  const std::string bytes = tools::generate_callers(options).bytes;
+  for (const int which : {0, 3}) {
+    const DateRange dates = dates_within(bytes, which);
+    const std::vector<RecordRange> ranges = parts_of(bytes, 9, 64);
+    ASSERT_GE(ranges.size(), 6u);
+    Tally whole = whole_tally(bytes, dates);
+    sort_by_name(whole.downloads);
+
+    // From the newest part down, each older part taking all those above it.
+    std::vector<PartTally> from_the_top = each_part(bytes, dates, ranges);
+    for (std::size_t k = from_the_top.size() - 1; k-- > 0;) {
+      join_newer_part(from_the_top[k], from_the_top[k + 1]);
+    }
+    // From the oldest part up, the parts below taking each newer part in turn.
+    std::vector<PartTally> from_the_bottom = each_part(bytes, dates, ranges);
+    for (std::size_t k = 1; k < from_the_bottom.size(); ++k) {
+      join_newer_part(from_the_bottom[0], from_the_bottom[k]);
+    }
+    const LogItem item = memory_item("LOG", bytes);
+    PartTally in_a_tree = scan_parts(item.open, ranges, dates, [] { return NoProgress{}; });
+
+    for (PartTally* joined : {&from_the_top[0], &from_the_bottom[0], &in_a_tree}) {
+      EXPECT_EQ(joined->range, (RecordRange{1, whole.records}));
+      std::optional<Tally> tally = joined_tally(*joined);
+      ASSERT_TRUE(tally.has_value());
+      sort_by_name(tally->downloads);
+      expect_same_whole_tally(whole, *tally, "dates " + std::to_string(which));
+    }
+  }
+}
+
 // ---- What crosses a cut ----
 
 // A log made of the same block of lines over and over: enough records for parts of at least
@@ -382,12 +431,13 @@ TEST(PartsJoin, TransfersBeforeTheFirstUsingTakeTheLetterFromTheNewerPart) {
 
   const std::vector<RecordRange> ranges = parts_of(log, 4, 8);
   ASSERT_GE(ranges.size(), 2u);
-  std::vector<PartTally> scanned = scanned_parts(log, DateRange{}, ranges);
   std::int64_t unsettled = 0;
-  for (const PartTally& part : scanned) unsettled += part.tally.statistics.downloads_unsettled;
+  for (const PartTally& part : each_part(log, DateRange{}, ranges)) {
+    unsettled += part.tally.statistics.downloads_unsettled;
+  }
   EXPECT_GT(unsettled, 0) << "no part met a download before its first \"using \"";
 
-  const std::optional<Tally> joined = join_parts(scanned);
+  const std::optional<Tally> joined = joined_in_parts(log, DateRange{}, ranges);
   ASSERT_TRUE(joined.has_value());
   EXPECT_EQ(joined->statistics.downloads_xmodem, 41);
   EXPECT_EQ(joined->statistics.downloads_ascii, 0);
@@ -414,14 +464,34 @@ TEST(PartsJoin, CallsOutOfOrderAcrossACut) {
   const std::string log = repeated(block, 20);
   const std::vector<RecordRange> ranges = parts_of(log, 5, 6);
   ASSERT_GE(ranges.size(), 3u);
-  std::vector<PartTally> scanned = scanned_parts(log, DateRange{}, ranges);
   std::int64_t in_parts = 0;
-  for (const PartTally& part : scanned) in_parts += part.tally.calls.out_of_order;
-  const std::optional<Tally> joined = join_parts(scanned);
+  for (const PartTally& part : each_part(log, DateRange{}, ranges)) {
+    in_parts += part.tally.calls.out_of_order;
+  }
+  const std::optional<Tally> joined = joined_in_parts(log, DateRange{}, ranges);
   ASSERT_TRUE(joined.has_value());
   EXPECT_EQ(joined->calls.out_of_order, 20);
   EXPECT_LT(in_parts, 20) << "no cut between two calls in the wrong order";
   expect_parts_give_whole(log, DateRange{}, 5, 6, "out of order");
+
+  // Each call dated a day before the one logged before it (the scan finds every one out of
+  // order), and a stretch without a readable date long enough to fill parts: a part's oldest
+  // and newest dated calls are then those of parts further off.
+  std::string backwards;
+  const std::chrono::sys_days first_day{std::chrono::year{1987} / 6 / 1};
+  for (int k = 0; k < 120; ++k) {
+    const std::chrono::year_month_day day{first_day - std::chrono::days{k}};
+    const auto two = [](unsigned n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    const std::string date =
+        k >= 40 && k < 75 ? "99-99-99"
+                          : two(unsigned(day.month())) + "-" + two(unsigned(day.day())) + "-87";
+    backwards += call("JOHN SMITH", date, "10:00 AM") + activity("Exited to DOS");
+  }
+  EXPECT_EQ(whole_tally(backwards, DateRange{}).calls.out_of_order, 84);
+  for (const unsigned parts : {3u, 5u, 8u, 12u, 16u}) {
+    expect_parts_give_whole(backwards, DateRange{}, parts, 6,
+                            "dated backwards, " + std::to_string(parts));
+  }
 }
 
 TEST(PartsJoin, PeriodAndSessionsUnderADateFilter) {
@@ -552,8 +622,7 @@ TEST(PartsJoin, ConnectTimeThatSinglePrecisionCannotSplitIsScannedWhole) {
   for (const auto& c : cases) {
     const std::vector<RecordRange> ranges = parts_of(c.log, 4, 8);
     ASSERT_GE(ranges.size(), 2u) << c.what;
-    std::vector<PartTally> scanned = scanned_parts(c.log, DateRange{}, ranges);
-    EXPECT_EQ(join_parts(scanned).has_value(), c.joined) << c.what;
+    EXPECT_EQ(joined_in_parts(c.log, DateRange{}, ranges).has_value(), c.joined) << c.what;
     // Joined or scanned whole, the report is the one scan's.
     const LogItem item = memory_item("LOG", c.log);
     expect_same_report(tally_log(item, whole_log(DateRange{})),
