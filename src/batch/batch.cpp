@@ -162,7 +162,10 @@ LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
 class Jobs {
  public:
   Jobs(unsigned jobs, TallySettings settings) : settings_(std::move(settings)) {
-    for (unsigned k = 1; k < jobs; ++k) threads_.emplace_back([this] { work(); });
+    // -j N reads N logs at a time; this thread only hands them out and writes the reports.
+    if (jobs > 1) {
+      for (unsigned k = 0; k < jobs; ++k) threads_.emplace_back([this] { work(); });
+    }
   }
   ~Jobs() {
     {

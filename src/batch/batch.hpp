@@ -22,7 +22,7 @@ struct TallySettings {
   // many as `parts` cores side by side (tally/parts.hpp); 1: every log is read by one.
   unsigned parts = 1;
   std::uint64_t split_bytes = std::uint64_t{4} << 20;
-  std::int64_t min_part_records = 4096;
+  std::int64_t min_part_records = 16384;
 };
 
 // One log: opened, scanned, filtered by its dates, finished (the download table in name order,
