@@ -100,14 +100,16 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
   std::vector<RecordRange> ranges;
   try {
     const std::unique_ptr<RecordSource> source = item.open();
-    ranges = choose_parts(*source, cores, settings.min_part_records);
+    ranges = choose_parts(*source, std::size_t{cores} * std::max(settings.parts_per_core, 1u),
+                          settings.min_part_records);
   } catch (const ProgramError&) {
     return std::nullopt;  // the whole scan meets the fault and tells it as it does
   }
   if (ranges.size() < 2) return std::nullopt;
 
-  PartTally whole = scan_parts(item.open, ranges, settings.dates,
-                               [stop, signals_fd] { return StopWatch(stop, signals_fd); });
+  PartTally whole = scan_parts(
+      item.open, ranges, settings.dates, [stop, signals_fd] { return StopWatch(stop, signals_fd); },
+      cores);
   LogReport report;
   report.name = item.name;
   if (whole.failure) {

@@ -171,6 +171,73 @@ void join_newer_part(PartTally& older, PartTally& newer) {
   const Tally joined = std::move(newer.tally);
 }
 
+PartQueue::PartQueue(std::vector<PartTally>& parts)
+    : parts_(parts),
+      left_(parts.size()),
+      ready_to_(parts.size(), none),
+      ready_from_(parts.size(), none) {}
+
+std::optional<std::size_t> PartQueue::next() {
+  const std::lock_guard lock(mutex_);
+  if (failed_ || left_ == 0) return std::nullopt;
+  return --left_;
+}
+
+void PartQueue::make_ready(std::size_t first, std::size_t last) {
+  ready_to_[first] = last;
+  ready_from_[last] = first;
+}
+
+void PartQueue::done(std::size_t k) {
+  std::unique_lock lock(mutex_);
+  if (parts_[k].failure) {
+    failed_ = true;
+    return;
+  }
+  std::size_t first = k;
+  std::size_t last = k;
+  for (;;) {
+    // The neighbours read and not being joined are taken out of the ready ones; those being
+    // joined are made ready by their own thread, which then finds this one.
+    const std::size_t below = first > 0 ? ready_from_[first - 1] : none;
+    const std::size_t above = last + 1 < parts_.size() ? ready_to_[last + 1] : none;
+    if (below == none && above == none) break;
+    if (below != none) {
+      ready_to_[below] = none;
+      ready_from_[first - 1] = none;
+    }
+    if (above != none) {
+      ready_from_[above] = none;
+      ready_to_[last + 1] = none;
+    }
+    lock.unlock();
+    try {
+      if (below != none) {
+        join_newer_part(parts_[below], parts_[first]);
+        first = below;
+      }
+      if (above != none) {
+        join_newer_part(parts_[first], parts_[last + 1]);
+        last = above;
+      }
+    } catch (...) {
+      lock.lock();
+      if (!parts_[first].failure) parts_[first].failure = std::current_exception();
+      failed_ = true;
+      return;
+    }
+    lock.lock();
+  }
+  make_ready(first, last);
+}
+
+PartTally PartQueue::result() {
+  for (std::size_t k = parts_.size(); k-- > 0;) {
+    if (parts_[k].failure) return std::move(parts_[k]);
+  }
+  return std::move(parts_.front());
+}
+
 std::optional<Tally> joined_tally(PartTally& whole) {
   if (!whole.whole_durations) return std::nullopt;
   if (whole.tally.statistics.session_tenths >= exact_connect_tenths) return std::nullopt;

@@ -30,11 +30,13 @@
 //   the part before it;
 // - the download table, merged by name (a name is counted only where its sessions count).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -138,54 +140,70 @@ void join_newer_part(PartTally& older, PartTally& newer);
 // joined exactly (the log is then scanned whole). Takes the tally from whole.
 std::optional<Tally> joined_tally(PartTally& whole);
 
-// Scans the parts side by side, each on a thread of its own (the oldest in the calling thread),
-// each from a source of its own, with an observer made by make_observer, and joins them as they
-// end, neighbours on the threads that scanned them: every part of the log joined, or the failure
-// that the one scan meets first. A part's failure does not stop the others.
+// The parts of one log handed to the threads that read them, newest first, and joined as they
+// end: a part just read joins whichever neighbours are read and not being joined, on the thread
+// that read it, so no thread waits for a given other. After a failure no further part is handed
+// out: the parts not read yet are older, and the failure the one scan meets first is the newest.
+class PartQueue {
+ public:
+  explicit PartQueue(std::vector<PartTally>& parts);
+
+  // The next part to read; nothing when none is left or one has failed.
+  std::optional<std::size_t> next();
+  // Part k has been read (or failed): it joins its neighbours that are ready.
+  void done(std::size_t k);
+  // Once every thread has left: the whole log's parts joined, or the newest failure.
+  PartTally result();
+
+ private:
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  void make_ready(std::size_t first, std::size_t last);
+
+  std::vector<PartTally>& parts_;
+  std::mutex mutex_;
+  std::size_t left_;  // parts 0 to left_ - 1 are still to be read
+  bool failed_ = false;
+  // Neighbouring parts read and joined, waiting for their neighbours: by their first part, the
+  // last one, and by their last part, the first one.
+  std::vector<std::size_t> ready_to_;
+  std::vector<std::size_t> ready_from_;
+};
+
+// Reads the parts side by side on `threads` threads (the calling thread one of them), each part
+// from a source of its own with an observer made by make_observer, and joins them as they end:
+// every part of the log joined, or the failure that the one scan meets first.
 template <class MakeObserver>
 PartTally scan_parts(const std::function<std::unique_ptr<RecordSource>()>& open,
                      const std::vector<RecordRange>& ranges, const DateRange& dates,
-                     MakeObserver make_observer) {
-  const std::size_t count = ranges.size();
-  std::vector<PartTally> parts(count);
-  std::vector<std::thread> threads(count);
-  // Part k is scanned on thread k, which then joins into it the parts k + 1, k + 2, k + 4 ...
-  // up to the lowest bit of k, each once its thread has joined its own: thread 0, the calling
-  // thread, ends with all of them. A part whose thread could not be had is scanned by the thread
-  // that joins it.
-  std::function<void(std::size_t)> scan_and_join;
-  scan_and_join = [&](std::size_t k) {
-    PartTally& part = parts[k];
-    part.range = ranges[k];
-    try {
-      const std::unique_ptr<RecordSource> source = open();
-      auto observer = make_observer();
-      scan_part(*source, dates, k + 1 == count, observer, part);
-    } catch (...) {
-      part.failure = std::current_exception();
-    }
-    for (std::size_t step = 1; k % (2 * step) == 0 && k + step < count; step *= 2) {
-      if (threads[k + step].joinable()) {
-        threads[k + step].join();
-      } else {
-        scan_and_join(k + step);
-      }
+                     MakeObserver make_observer, unsigned threads) {
+  std::vector<PartTally> parts(ranges.size());
+  for (std::size_t k = 0; k < ranges.size(); ++k) parts[k].range = ranges[k];
+  PartQueue queue(parts);
+  const auto read_parts = [&] {
+    while (const std::optional<std::size_t> k = queue.next()) {
+      PartTally& part = parts[*k];
       try {
-        join_newer_part(part, parts[k + step]);
+        const std::unique_ptr<RecordSource> source = open();
+        auto observer = make_observer();
+        scan_part(*source, dates, *k + 1 == ranges.size(), observer, part);
       } catch (...) {
-        if (!part.failure) part.failure = std::current_exception();
+        part.failure = std::current_exception();
       }
+      queue.done(*k);
     }
   };
-  // Each thread is made before the one that joins it.
-  for (std::size_t k = count; k-- > 1;) {
+  std::vector<std::thread> helpers;
+  const std::size_t wanted = std::min<std::size_t>(std::max(threads, 1u), ranges.size()) - 1;
+  for (std::size_t k = 0; k < wanted; ++k) {
     try {
-      threads[k] = std::thread(std::cref(scan_and_join), k);
+      helpers.emplace_back(read_parts);
     } catch (...) {
+      break;  // no more threads to be had: fewer read the parts
     }
   }
-  scan_and_join(0);
-  return std::move(parts.front());
+  read_parts();
+  for (std::thread& helper : helpers) helper.join();
+  return queue.result();
 }
 
 }  // namespace lwt

@@ -126,7 +126,8 @@ std::vector<PartTally> each_part(const std::string& bytes, const DateRange& date
 std::optional<Tally> joined_in_parts(const std::string& bytes, const DateRange& dates,
                                      const std::vector<RecordRange>& ranges) {
   const LogItem item = memory_item("LOG", bytes);
-  PartTally whole = scan_parts(item.open, ranges, dates, [] { return NoProgress{}; });
+  PartTally whole = scan_parts(
+      item.open, ranges, dates, [] { return NoProgress{}; }, 4);
   EXPECT_FALSE(whole.failure);
   return joined_tally(whole);
 }
@@ -397,15 +398,65 @@ TEST(PartsJoin, AnyOrderOfJoiningNeighboursGivesTheOneScansTally) {
       join_newer_part(from_the_bottom[0], from_the_bottom[k]);
     }
     const LogItem item = memory_item("LOG", bytes);
-    PartTally in_a_tree = scan_parts(item.open, ranges, dates, [] { return NoProgress{}; });
+    PartTally on_three_threads = scan_parts(
+        item.open, ranges, dates, [] { return NoProgress{}; }, 3);
 
-    for (PartTally* joined : {&from_the_top[0], &from_the_bottom[0], &in_a_tree}) {
+    for (PartTally* joined : {&from_the_top[0], &from_the_bottom[0], &on_three_threads}) {
       EXPECT_EQ(joined->range, (RecordRange{1, whole.records}));
       std::optional<Tally> tally = joined_tally(*joined);
       ASSERT_TRUE(tally.has_value());
       sort_by_name(tally->downloads);
       expect_same_whole_tally(whole, *tally, "dates " + std::to_string(which));
     }
+  }
+}
+
+TEST(PartQueue, PartsEndingInAnyOrderAreJoinedIntoTheWholeLog) {
+  tools::GeneratorOptions options;
+  options.seed = 98;
+  options.records = 4000;
+  options.random_bytes = true;
+  const std::string bytes = tools::generate_callers(options).bytes;
+  const DateRange dates = dates_within(bytes, 3);
+  const std::vector<RecordRange> ranges = parts_of(bytes, 6, 64);
+  ASSERT_EQ(ranges.size(), 6u);
+  Tally whole = whole_tally(bytes, dates);
+  sort_by_name(whole.downloads);
+  const std::vector<std::vector<std::size_t>> orders = {
+      {5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}, {1, 3, 5, 0, 2, 4}, {2, 3, 0, 5, 1, 4}};
+  for (const std::vector<std::size_t>& order : orders) {
+    std::vector<PartTally> parts = each_part(bytes, dates, ranges);
+    PartQueue queue(parts);
+    for (std::size_t k = ranges.size(); k-- > 0;) EXPECT_EQ(queue.next(), k);  // newest first
+    EXPECT_EQ(queue.next(), std::nullopt);
+    for (const std::size_t k : order) queue.done(k);
+    PartTally joined = queue.result();
+    EXPECT_EQ(joined.range, (RecordRange{1, whole.records}));
+    std::optional<Tally> tally = joined_tally(joined);
+    ASSERT_TRUE(tally.has_value());
+    sort_by_name(tally->downloads);
+    expect_same_whole_tally(whole, *tally, "order " + std::to_string(order[0]));
+  }
+}
+
+TEST(PartQueue, AfterAFailureNoPartIsHandedOutAndTheNewestFailureIsTold) {
+  std::vector<PartTally> parts(5);
+  PartQueue queue(parts);
+  EXPECT_EQ(queue.next(), 4u);
+  EXPECT_EQ(queue.next(), 3u);
+  EXPECT_EQ(queue.next(), 2u);
+  parts[2].failure = std::make_exception_ptr(ProgramError(error_code::disk_media_error));
+  queue.done(2);
+  EXPECT_EQ(queue.next(), std::nullopt);  // parts 1 and 0 are older than the failure
+  parts[4].failure = std::make_exception_ptr(ProgramError(error_code::device_io_error));
+  queue.done(4);
+  queue.done(3);
+  PartTally result = queue.result();
+  ASSERT_TRUE(result.failure);
+  try {
+    std::rethrow_exception(result.failure);
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.number(), error_code::device_io_error);
   }
 }
 
@@ -698,7 +749,11 @@ TEST(PartsJoin, AReadFailureIsTheOneTheWholeScanMeetsFirst) {
       return std::make_unique<FailingRecords>(bytes, failures);
     };
     const LogReport whole = tally_log(item, whole_log(DateRange{}));
-    const LogReport parts = tally_log(item, log_in_parts(DateRange{}, 4, 64));
+    // The parts chosen above, each read by a thread of its own: every part is read, and both
+    // failures happen.
+    TallySettings in_four = log_in_parts(DateRange{}, 4, 64);
+    in_four.parts_per_core = 1;
+    const LogReport parts = tally_log(item, in_four);
     EXPECT_NE(whole.failure.find("error 57"), std::string::npos) << c.what << whole.failure;
     EXPECT_EQ(whole.failure, parts.failure) << c.what;
   }
