@@ -16,6 +16,7 @@
 #include "batch/batch.hpp"
 #include "io/posix_file.hpp"
 #include "io/record_file.hpp"
+#include "tally/scan_records.hpp"
 #include "tools/callers_generator.hpp"
 
 namespace {
@@ -57,6 +58,7 @@ void tally_in_parts(benchmark::State& state) {
   settings.parts = parts;
   settings.split_bytes = 0;
   settings.min_part_records = 1024;
+  settings.parts_per_core = 1;  // exactly that many parts, one for each thread
   for (auto _ : state) {
     const lwt::LogReport report = lwt::tally_log(item, settings);
     benchmark::DoNotOptimize(report.tally.statistics.files_downloaded);
@@ -69,6 +71,27 @@ BENCHMARK(tally_in_parts)
     ->ArgNames({"records", "parts"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The same log through the backward scan alone (no date filter, no figures of the calls, no
+// sort, no totals): what every part's share of the scan costs at the least.
+void scan_only(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  const std::filesystem::path path = write_log(records);
+  const lwt::LogItem item = file_item(path);
+  for (auto _ : state) {
+    const std::unique_ptr<lwt::RecordSource> source = item.open();
+    lwt::Tally tally;
+    tally.downloads.limit = lwt::no_download_limit;
+    lwt::Trace trace;
+    lwt::NoProgress none;
+    lwt::scan_records(*source, trace, none, tally);
+    benchmark::DoNotOptimize(tally.statistics.files_downloaded);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(item.size));
+  std::filesystem::remove(path);
+}
+BENCHMARK(scan_only)->Arg(32767)->Arg(1048576)->ArgName("records")->UseRealTime()->Unit(
+    benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // One large log read by several cores: its records cut into parts, each part scanned on its own,
-// side by side, and the parts' tallies joined in the order of the scan, so that the result is
-// the tally of the one backward scan of the whole log, field for field.
+// side by side, and the parts' tallies joined, neighbour to neighbour, so that the result is the
+// tally of the one backward scan of the whole log, field for field.
 //
 // Where a log is cut. A record that holds an activity line or an empty record (three blanks at
 // positions 1 to 3, or NUL bytes at 5 to 7) never takes the record before it as a first half:
@@ -16,18 +16,19 @@
 // line and the activity lines after it, up to the next logon line) crosses a cut: the date
 // filter and the figures of the calls see each session whole, in one part, and the activity
 // lines before the first logon line of the log are those of the oldest part. What does cross a
-// cut is settled when the parts are joined, newest first (the end of the log is scanned first):
+// cut is settled when two neighbours are joined (the end of the log is what the scan reads
+// first, so the part above a cut is the one scanned before it):
 // - the protocol letter: a part other than the newest starts with the letter not known; the
 //   transfers it counts before its first "using " are counted as ASCII and as unsettled, and
-//   are settled by the letter carried out of the parts above it;
+//   are settled by the letter carried out of the parts above it, once one of them knows it;
 // - the connect time, summed in single precision in scan order: the parts' sums add up to the
 //   one scan's sum exactly when every call's duration is a whole number of seconds, not
 //   negative, and the total stays below 2^24 seconds (then every partial sum is exact). Any
 //   other log is not joined: it is scanned whole instead;
 // - the period: the last logon is that of the newest part with a logon counted, the first logon
 //   that of the oldest (file order, not the calendar);
-// - the calls out of order: the oldest dated call of a part against the newest dated call of
-//   the part before it;
+// - the calls out of order: the newest dated call of a part against the oldest dated call of
+//   the parts above it;
 // - the download table, merged by name (a name is counted only where its sessions count).
 
 #include <algorithm>
