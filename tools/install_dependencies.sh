@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Makes sure the machine has what the build, the tests and the fuzzers need, installing what is
 # missing from Debian's packages (as root), or saying what to install.
-# Usage: install_dependencies.sh [build|test|fuzz]...
+# Usage: install_dependencies.sh [build|test|fuzz|bench]...
 set -euo pipefail
 
-want_build=0 want_test=0 want_fuzz=0
+want_build=0 want_test=0 want_fuzz=0 want_bench=0
 for need in "${@:-build}"; do
   case "$need" in
     build) want_build=1 ;;
     test) want_build=1 want_test=1 ;;
     fuzz) want_build=1 want_fuzz=1 ;;
+    bench) want_build=1 want_bench=1 ;;
     *) echo "install_dependencies.sh: unknown need '$need'" >&2; exit 2 ;;
   esac
 done
@@ -62,6 +63,13 @@ if [ "$want_fuzz" = 1 ]; then
   command -v clang++ >/dev/null || missing+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
     missing+=(libclang-rt-14-dev)
+fi
+
+if [ "$want_bench" = 1 ]; then
+  # bench/batch_run.sh: whole-process timing side by side, peak memory, the gzipped log.
+  command -v hyperfine >/dev/null || missing+=(hyperfine)
+  [ -x /usr/bin/time ] || missing+=(time)
+  command -v gzip >/dev/null || missing+=(gzip)
 fi
 
 [ "${#missing[@]}" -eq 0 ] && exit 0

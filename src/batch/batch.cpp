@@ -1,5 +1,6 @@
 #include "batch/batch.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "batch/report_writer.hpp"
 #include "io/signal_watch.hpp"
 #include "tally/download_order.hpp"
+#include "tally/parts.hpp"
 #include "tally/scan_records.hpp"
 #include "tally/sessions.hpp"
 #include "tally/totals.hpp"
@@ -36,15 +38,26 @@ namespace {
 // A job told to stop (the run was ended by a signal) leaves its log where it stands.
 struct JobStopped {};
 
+// Whether a signal waits to be taken from the run's signal descriptor.
+bool signal_waiting(int signals_fd) {
+  pollfd waiting{signals_fd, POLLIN, 0};
+  return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0;
+}
+
 // Looks at the run's stop flag every so many records, so that a long log does not hold the end
-// of an interrupted run up.
+// of an interrupted run up. Given the run's signal descriptor (a log read in the thread that
+// takes the signals), it raises the flag itself when a signal waits there.
 class StopWatch {
  public:
-  explicit StopWatch(const std::atomic<bool>* stop) : stop_(stop) {}
+  explicit StopWatch(std::atomic<bool>* stop, int signals_fd = -1)
+      : stop_(stop), signals_fd_(signals_fd) {}
   void on_begin() {}
   void on_record(std::int64_t) {
     if (stop_ != nullptr && --countdown_ == 0) {
       countdown_ = check_every;
+      if (signals_fd_ >= 0 && signal_waiting(signals_fd_)) {
+        stop_->store(true, std::memory_order_relaxed);
+      }
       if (stop_->load(std::memory_order_relaxed)) throw JobStopped{};
     }
   }
@@ -52,7 +65,8 @@ class StopWatch {
 
  private:
   static constexpr unsigned check_every = 1u << 16;
-  const std::atomic<bool>* stop_;
+  std::atomic<bool>* stop_;
+  int signals_fd_;
   unsigned countdown_ = check_every;
 };
 
@@ -78,19 +92,64 @@ void finish_report(LogReport& report, Trace& trace) {
   }
 }
 
+// A large log cut into parts read side by side by as many as `cores` cores, when it can be:
+// nothing when the log is not cut, or when its parts cannot be joined into the one scan's tally
+// (then it is scanned whole).
+std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySettings& settings,
+                                            unsigned cores, std::atomic<bool>* stop,
+                                            int signals_fd) {
+  if (cores < 2 || item.size < settings.split_bytes) return std::nullopt;
+  std::vector<RecordRange> ranges;
+  try {
+    const std::unique_ptr<RecordSource> source = item.open();
+    ranges = choose_parts(*source, std::size_t{cores} * std::max(settings.parts_per_core, 1u),
+                          settings.min_part_records);
+  } catch (const ProgramError&) {
+    return std::nullopt;  // the whole scan meets the fault and tells it as it does
+  }
+  if (ranges.size() < 2) return std::nullopt;
+
+  PartTally whole = scan_parts(
+      item.open, ranges, settings.dates, [stop, signals_fd] { return StopWatch(stop, signals_fd); },
+      cores);
+  LogReport report;
+  report.name = item.name;
+  if (whole.failure) {
+    try {
+      std::rethrow_exception(whole.failure);
+    } catch (const ProgramError& error) {
+      // The failure as the one scan meets it: the newest part's.
+      report.failure = read_failure(error.number(), whole.trace);
+      report.tally.records = whole.tally.records;
+      report.tally.tail_bytes = whole.tally.tail_bytes;
+      return report;
+    }
+  }
+  std::optional<Tally> joined = joined_tally(whole);
+  if (!joined) return std::nullopt;
+  report.tally = std::move(*joined);
+  // The oldest part's scan ends where the one scan ends: its trace is the one scan's.
+  finish_report(report, whole.trace);
+  return report;
+}
+
 LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
-                            const std::atomic<bool>* stop) {
+                            std::atomic<bool>* stop, unsigned cores, int signals_fd = -1) {
   LogReport report;
   report.name = item.name;
   if (item.failed()) {
     report.failure = item.failure;
     return report;
   }
+  if (std::optional<LogReport> in_parts =
+          tally_log_in_parts(item, settings, cores, stop, signals_fd)) {
+    return std::move(*in_parts);
+  }
   report.tally.downloads.limit = no_download_limit;
   Trace trace;
   try {
     const std::unique_ptr<RecordSource> source = item.open();
-    StopWatch progress(stop);
+    StopWatch progress(stop, signals_fd);
     SessionTally sessions(settings.dates, report.tally, &report.tally.calls);
     scan_records(*source, trace, progress, report.tally, sessions);
   } catch (const ProgramError& error) {
@@ -107,7 +166,10 @@ LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
 class Jobs {
  public:
   Jobs(unsigned jobs, TallySettings settings) : settings_(std::move(settings)) {
-    for (unsigned k = 1; k < jobs; ++k) threads_.emplace_back([this] { work(); });
+    // -j N reads N logs at a time; this thread only hands them out and writes the reports.
+    if (jobs > 1) {
+      for (unsigned k = 0; k < jobs; ++k) threads_.emplace_back([this] { work(); });
+    }
   }
   ~Jobs() {
     {
@@ -151,21 +213,27 @@ class Jobs {
   void work() {
     for (;;) {
       std::pair<std::size_t, LogItem> job;
+      unsigned cores = 1;
       {
         std::unique_lock lock(mutex_);
         wake_jobs_.wait(lock, [&] { return stop_ || !queue_.empty(); });
         if (stop_) return;
         job = std::move(queue_.front());
         queue_.pop_front();
+        // The cores of the run shared by the logs in hand; none to spare while logs wait.
+        ++in_hand_;
+        if (queue_.empty()) cores = std::max(1u, settings_.parts / in_hand_);
       }
       try {
-        LogReport report = tally_log_watched(job.second, settings_, &stopping_);
+        LogReport report = tally_log_watched(job.second, settings_, &stopping_, cores);
         std::lock_guard lock(mutex_);
+        --in_hand_;
         done_.emplace(job.first, std::move(report));
       } catch (const JobStopped&) {
         return;
       } catch (...) {
         std::lock_guard lock(mutex_);
+        --in_hand_;
         if (failure_ == nullptr) failure_ = std::current_exception();
       }
       wake_taker_.notify_all();
@@ -182,6 +250,7 @@ class Jobs {
   std::exception_ptr failure_;
   bool stop_ = false;
   std::atomic<bool> stopping_{false};
+  unsigned in_hand_ = 0;  // logs being tallied
 };
 
 void say(std::FILE* err, const std::string& name, const std::string& reason) {
@@ -226,7 +295,7 @@ class StandardOutput final : public ByteSink {
 }  // namespace
 
 LogReport tally_log(const LogItem& item, const TallySettings& settings) {
-  return tally_log_watched(item, settings, nullptr);
+  return tally_log_watched(item, settings, nullptr, settings.parts);
 }
 
 CombinedReport::CombinedReport() {
@@ -253,6 +322,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   input_settings.max_member_size = options.max_member_size;
   input_settings.signals = &signals;
   TallySettings settings;
+  settings.parts = options.jobs;
   settings.dates.since = civil_date_of(options.since);
   settings.dates.until = civil_date_of(options.until);
 
@@ -309,7 +379,42 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   try {
     writer->begin(header);
     LogInputs inputs(options.logs, input_settings);
-    {
+    std::deque<LogItem> looked_at;  // taken from the inputs before the jobs start
+    const auto next_input = [&]() -> std::optional<LogItem> {
+      if (looked_at.empty()) return inputs.next();
+      LogItem item = std::move(looked_at.front());
+      looked_at.pop_front();
+      return item;
+    };
+    bool inputs_taken = false;  // every log of the run taken from the inputs and handed on
+    if (options.jobs > 1) {
+      // A run over one log reads it here, in parts when it is large: jobs started for it would
+      // cost more time than the reading of a small log takes.
+      if (std::optional<LogItem> first = inputs.next()) looked_at.push_back(std::move(*first));
+      if (!looked_at.empty()) {
+        if (std::optional<LogItem> second = inputs.next()) looked_at.push_back(std::move(*second));
+      }
+      if (looked_at.size() == 1) {
+        if (progress) progress->add_total(1);
+        signals.check();
+        std::atomic<bool> stop{false};
+        for (;;) {
+          try {
+            hand_on(
+                tally_log_watched(looked_at.front(), settings, &stop, options.jobs, signals.fd()));
+            break;
+          } catch (const JobStopped&) {
+            // A signal waits: an ending one ends the run here; after the terminal's own (a new
+            // size, a continue) the log is read again.
+            signals.check();
+            stop.store(false);
+          }
+        }
+        looked_at.clear();
+      }
+      inputs_taken = looked_at.empty();
+    }
+    if (!inputs_taken) {
       Jobs jobs(options.jobs, settings);
       std::size_t added = 0;
       std::size_t handed_on = 0;
@@ -317,14 +422,14 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
       while (!inputs_done || handed_on < added) {
         signals.check();
         if (!jobs.parallel()) {
-          std::optional<LogItem> item = inputs.next();
+          std::optional<LogItem> item = next_input();
           if (!item) break;
           if (progress) progress->add_total(1);
           hand_on(tally_log(*item, settings));
           continue;
         }
         while (!inputs_done && added - handed_on < jobs.window()) {
-          std::optional<LogItem> item = inputs.next();
+          std::optional<LogItem> item = next_input();
           if (!item) {
             inputs_done = true;
             break;

@@ -2,6 +2,7 @@
 // A batch run: every log the command line names, tallied side by side, reported in the order
 // of the command line in one format, on standard output or in one file written whole.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,14 @@ class SignalWatch;
 // How each log is tallied.
 struct TallySettings {
   DateRange dates;
+  // A log of split_bytes or more may be cut into parts of min_part_records or more, as many as
+  // parts_per_core for each of the cores it has, read by as many as `parts` cores side by side
+  // (tally/parts.hpp); 1: every log is read by one. More parts than cores keep every core busy
+  // to the end when some core is taken by other work.
+  unsigned parts = 1;
+  std::uint64_t split_bytes = std::uint64_t{4} << 20;
+  std::int64_t min_part_records = 16384;
+  unsigned parts_per_core = 4;
 };
 
 // One log: opened, scanned, filtered by its dates, finished (the download table in name order,

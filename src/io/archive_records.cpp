@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,77 @@
 #include <vector>
 
 namespace lwt {
+
+// libarchive's calls, looked up when an archive is first opened rather than linked into the
+// program: loading libarchive and what it needs (libxml2 and ICU among them) takes longer than
+// reading a log of 32767 records, and a run over plain logs has no use for it. The dynamic loader
+// holds one copy per process; RTLD_NODELETE keeps it loaded when the last reader is gone, so a
+// run over many archives loads it once.
+#define LWT_LIBARCHIVE_CALLS(CALL)           \
+  CALL(archive_entry_filetype)               \
+  CALL(archive_entry_hardlink)               \
+  CALL(archive_entry_pathname)               \
+  CALL(archive_entry_pathname_utf8)          \
+  CALL(archive_entry_size)                   \
+  CALL(archive_entry_size_is_set)            \
+  CALL(archive_error_string)                 \
+  CALL(archive_filter_count)                 \
+  CALL(archive_format)                       \
+  CALL(archive_read_data_block)              \
+  CALL(archive_read_free)                    \
+  CALL(archive_read_new)                     \
+  CALL(archive_read_next_header)             \
+  CALL(archive_read_open1)                   \
+  CALL(archive_read_open_memory)             \
+  CALL(archive_read_set_callback_data)       \
+  CALL(archive_read_set_read_callback)       \
+  CALL(archive_read_set_seek_callback)       \
+  CALL(archive_read_set_skip_callback)       \
+  CALL(archive_read_support_filter_bzip2)    \
+  CALL(archive_read_support_filter_compress) \
+  CALL(archive_read_support_filter_gzip)     \
+  CALL(archive_read_support_filter_lzip)     \
+  CALL(archive_read_support_filter_lzma)     \
+  CALL(archive_read_support_filter_xz)       \
+  CALL(archive_read_support_filter_zstd)     \
+  CALL(archive_read_support_format_7zip)     \
+  CALL(archive_read_support_format_lha)      \
+  CALL(archive_read_support_format_raw)      \
+  CALL(archive_read_support_format_tar)      \
+  CALL(archive_read_support_format_zip)      \
+  CALL(archive_set_error)
+
+// The library the headers are those of: libarchive 3 is libarchive.so.13.
+static_assert(ARCHIVE_VERSION_NUMBER / 1000000 == 3, "libarchive 3 (libarchive.so.13)");
+constexpr const char* libarchive_name = "libarchive.so.13";
+
+struct ArchiveReader::Library {
+  // Raises ArchiveFault when libarchive cannot be loaded.
+  Library() {
+    handle = ::dlopen(libarchive_name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (handle == nullptr) throw ArchiveFault(std::string("cannot load ") + libarchive_name);
+#define LWT_LOOK_UP(name)                                             \
+  name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+  if (name == nullptr) missing(#name);
+    LWT_LIBARCHIVE_CALLS(LWT_LOOK_UP)
+#undef LWT_LOOK_UP
+  }
+  ~Library() {
+    ::dlclose(handle);
+  }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  [[noreturn]] void missing(const char* name) {
+    ::dlclose(handle);
+    throw ArchiveFault(std::string(libarchive_name) + " has no " + name);
+  }
+
+  void* handle = nullptr;
+#define LWT_ENTRY_POINT(name) decltype(&::name) name = nullptr;
+  LWT_LIBARCHIVE_CALLS(LWT_ENTRY_POINT)
+#undef LWT_ENTRY_POINT
+};
 
 namespace {
 
@@ -71,22 +143,22 @@ bool is_lha_header(std::string_view head) {
 
 // Enables exactly the filters and formats that are read. A filter that libarchive would run as
 // an outside program reports ARCHIVE_WARN; Debian's libarchive has all of these built in.
-void enable_kinds(::archive* a, ArchiveKinds kinds) {
-  archive_read_support_filter_gzip(a);
-  archive_read_support_filter_bzip2(a);
-  archive_read_support_filter_xz(a);
-  archive_read_support_filter_lzma(a);
-  archive_read_support_filter_zstd(a);
-  archive_read_support_filter_compress(a);
-  archive_read_support_filter_lzip(a);
+void enable_kinds(const ArchiveReader::Library& lib, ::archive* a, ArchiveKinds kinds) {
+  lib.archive_read_support_filter_gzip(a);
+  lib.archive_read_support_filter_bzip2(a);
+  lib.archive_read_support_filter_xz(a);
+  lib.archive_read_support_filter_lzma(a);
+  lib.archive_read_support_filter_zstd(a);
+  lib.archive_read_support_filter_compress(a);
+  lib.archive_read_support_filter_lzip(a);
   if (kinds == ArchiveKinds::any) {
-    archive_read_support_format_zip(a);
-    archive_read_support_format_tar(a);
-    archive_read_support_format_7zip(a);
-    archive_read_support_format_lha(a);
+    lib.archive_read_support_format_zip(a);
+    lib.archive_read_support_format_tar(a);
+    lib.archive_read_support_format_7zip(a);
+    lib.archive_read_support_format_lha(a);
   }
   // A lone compressed stream: taken only when no archive format claims the stream.
-  archive_read_support_format_raw(a);
+  lib.archive_read_support_format_raw(a);
 }
 
 // 7-Zip keeps a byte of a name that was not UTF-8 as U+EF80..U+EFFF: in UTF-8, 0xEE, then 0xBE
@@ -108,11 +180,11 @@ std::string seven_zip_name_bytes(std::string_view utf8) {
 
 // The bytes of a member's name: in the UTF-8 locale the reader runs in, libarchive gives the
 // names of most formats as they are stored and 7z's UTF-16 names as UTF-8.
-std::string member_path(::archive* a, ::archive_entry* entry) {
-  const char* name = archive_entry_pathname(entry);
-  if (name == nullptr) name = archive_entry_pathname_utf8(entry);
+std::string member_path(const ArchiveReader::Library& lib, ::archive* a, ::archive_entry* entry) {
+  const char* name = lib.archive_entry_pathname(entry);
+  if (name == nullptr) name = lib.archive_entry_pathname_utf8(entry);
   if (name == nullptr) return {};
-  if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP) {
+  if ((lib.archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP) {
     return seven_zip_name_bytes(name);
   }
   return name;
@@ -133,17 +205,16 @@ class InLocale {
   locale_t previous_;
 };
 
+
 // libarchive's message of the last failure, without the line end some of its messages carry,
 // or the fallback where it gives none.
-std::string error_text(::archive* a, const char* fallback) {
-  const char* message = archive_error_string(a);
+std::string error_text(const char* message, const char* fallback) {
   std::string_view text = message != nullptr ? message : "";
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.remove_suffix(1);
   }
   return text.empty() ? std::string(fallback) : std::string(text);
 }
-
 }  // namespace
 
 bool is_compressed_or_archive(std::string_view head) {
@@ -172,6 +243,7 @@ bool is_compressed_or_archive(std::string_view head) {
 struct ArchiveReader::FileInput {
   static constexpr std::size_t buffer_size = 256 * 1024;
 
+  const Library* library = nullptr;
   std::shared_ptr<const UniqueFd> fd;
   std::uint64_t size = 0;
   std::uint64_t offset = 0;
@@ -184,7 +256,7 @@ struct ArchiveReader::FileInput {
                                   static_cast<off_t>(input->offset));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
-        archive_set_error(a, errno, "%s", std::strerror(errno));
+        input->library->archive_set_error(a, errno, "%s", std::strerror(errno));
         return -1;
       }
       input->offset += static_cast<std::uint64_t>(got);
@@ -213,7 +285,7 @@ struct ArchiveReader::FileInput {
 };
 
 ArchiveReader::ArchiveReader(ExpandedBytes bytes, ArchiveKinds kinds)
-    : kinds_(kinds), bytes_(std::move(bytes)) {
+    : library_(std::make_unique<Library>()), kinds_(kinds), bytes_(std::move(bytes)) {
   if (bytes_.in_file()) {
     file_input_ = std::make_unique<FileInput>();
     file_input_->fd = bytes_.file();
@@ -223,7 +295,9 @@ ArchiveReader::ArchiveReader(ExpandedBytes bytes, ArchiveKinds kinds)
 }
 
 ArchiveReader::ArchiveReader(std::shared_ptr<const UniqueFd> file, ArchiveKinds kinds)
-    : kinds_(kinds), file_input_(std::make_unique<FileInput>()) {
+    : library_(std::make_unique<Library>()),
+      kinds_(kinds),
+      file_input_(std::make_unique<FileInput>()) {
   struct stat status {};
   if (::fstat(file->get(), &status) != 0) throw ArchiveFault(std::strerror(errno));
   file_input_->fd = std::move(file);
@@ -238,70 +312,76 @@ void ArchiveReader::FreeLocale::operator()(locale_t locale) const {
 }
 
 void ArchiveReader::FreeArchive::operator()(::archive* archive) const {
-  archive_read_free(archive);
+  library->archive_read_free(archive);
 }
 
 void ArchiveReader::open() {
   utf8_.reset(::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr));
   const InLocale in_utf8(utf8_.get());
-  archive_.reset(archive_read_new());
+  const Library& lib = *library_;
+  archive_ = std::unique_ptr<::archive, FreeArchive>(lib.archive_read_new(), FreeArchive(&lib));
   if (!archive_) throw std::bad_alloc();
   ::archive* const a = archive_.get();
-  enable_kinds(a, kinds_);
+  enable_kinds(lib, a, kinds_);
   int opened = ARCHIVE_OK;
   if (file_input_) {
-    archive_read_set_callback_data(a, file_input_.get());
-    archive_read_set_read_callback(a, &FileInput::read);
-    archive_read_set_skip_callback(a, &FileInput::skip);
-    archive_read_set_seek_callback(a, &FileInput::seek);
-    opened = archive_read_open1(a);
+    file_input_->library = &lib;
+    lib.archive_read_set_callback_data(a, file_input_.get());
+    lib.archive_read_set_read_callback(a, &FileInput::read);
+    lib.archive_read_set_skip_callback(a, &FileInput::skip);
+    lib.archive_read_set_seek_callback(a, &FileInput::seek);
+    opened = lib.archive_read_open1(a);
   } else {
     static const char nothing = '\0';
     const std::string* memory = bytes_.memory().get();
-    opened = memory != nullptr ? archive_read_open_memory(a, memory->data(), memory->size())
-                               : archive_read_open_memory(a, &nothing, 0);
+    opened = memory != nullptr ? lib.archive_read_open_memory(a, memory->data(), memory->size())
+                               : lib.archive_read_open_memory(a, &nothing, 0);
   }
   if (opened != ARCHIVE_OK) raise_fault("not a readable archive");
 }
 
 void ArchiveReader::raise_fault(const char* fallback) const {
-  throw ArchiveFault(error_text(archive_.get(), fallback));
+  throw ArchiveFault(error_text(library_->archive_error_string(archive_.get()), fallback));
 }
 
 bool ArchiveReader::next_member(ArchiveMember& member) {
   const InLocale in_utf8(utf8_.get());
+  const Library& lib = *library_;
   ::archive* const a = archive_.get();
   ::archive_entry* entry = nullptr;
-  const int result = archive_read_next_header(a, &entry);
+  const int result = lib.archive_read_next_header(a, &entry);
   if (result == ARCHIVE_EOF) return false;
   // A retry is a damaged header (a tar header whose checksum is wrong) that libarchive would
   // pass over, and with it the members it hides: the archive is corrupt from there on.
   if (result == ARCHIVE_FATAL || result == ARCHIVE_RETRY) raise_fault("corrupt archive");
   member_offset_ = 0;
   member = ArchiveMember{};
-  member.path = member_path(a, entry);
+  member.path = member_path(lib, a, entry);
   member.regular =
-      archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
-  member.lone_stream = archive_format(a) == ARCHIVE_FORMAT_RAW;
-  if (archive_entry_size_is_set(entry) != 0) member.declared_size = archive_entry_size(entry);
-  if (result == ARCHIVE_FAILED) member.fault = error_text(a, "unreadable member");
+      lib.archive_entry_filetype(entry) == AE_IFREG && lib.archive_entry_hardlink(entry) == nullptr;
+  member.lone_stream = lib.archive_format(a) == ARCHIVE_FORMAT_RAW;
+  if (lib.archive_entry_size_is_set(entry) != 0) {
+    member.declared_size = lib.archive_entry_size(entry);
+  }
+  if (result == ARCHIVE_FAILED) member.fault = error_text(lib.archive_error_string(a), "unreadable member");
   return true;
 }
 
 MemberRead ArchiveReader::read_member(Expansion& into, std::uint64_t wanted,
                                       std::uint64_t max_size) {
   const InLocale in_utf8(utf8_.get());
+  const Library& lib = *library_;
   ::archive* const a = archive_.get();
   while (wanted == 0 || into.size() < wanted) {
     const void* block = nullptr;
     std::size_t length = 0;
     la_int64_t offset = 0;
-    const int result = archive_read_data_block(a, &block, &length, &offset);
+    const int result = lib.archive_read_data_block(a, &block, &length, &offset);
     if (result == ARCHIVE_EOF) return MemberRead::complete;
     if (result == ARCHIVE_FATAL) raise_fault("corrupt archive");
     // A warning here is a member whose content failed its check at its end (a zip, 7z or lha
     // member whose CRC or size is wrong): its bytes are not the member's.
-    if (result != ARCHIVE_OK) throw std::runtime_error(error_text(a, "unreadable member"));
+    if (result != ARCHIVE_OK) throw std::runtime_error(error_text(lib.archive_error_string(a), "unreadable member"));
     // A sparse member leaves holes between its blocks, which hold NUL bytes.
     const std::uint64_t at = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
     const std::uint64_t hole = at > member_offset_ ? at - member_offset_ : 0;
@@ -314,18 +394,21 @@ MemberRead ArchiveReader::read_member(Expansion& into, std::uint64_t wanted,
 }
 
 bool ArchiveReader::skips_cheaply() const {
-  return archive_filter_count(archive_.get()) <= 1 &&
-         (archive_format(archive_.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_7ZIP;
+  const Library& lib = *library_;
+  return lib.archive_filter_count(archive_.get()) <= 1 &&
+         (lib.archive_format(archive_.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_7ZIP;
 }
 
 bool ArchiveReader::compressed_tar() const {
-  return archive_filter_count(archive_.get()) > 1 &&
-         (archive_format(archive_.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+  const Library& lib = *library_;
+  return lib.archive_filter_count(archive_.get()) > 1 &&
+         (lib.archive_format(archive_.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
 }
 
 bool ArchiveReader::plain_after_all() const {
-  return archive_format(archive_.get()) == ARCHIVE_FORMAT_RAW &&
-         archive_filter_count(archive_.get()) <= 1;
+  const Library& lib = *library_;
+  return lib.archive_format(archive_.get()) == ARCHIVE_FORMAT_RAW &&
+         lib.archive_filter_count(archive_.get()) <= 1;
 }
 
 }  // namespace lwt

@@ -83,6 +83,8 @@ class ArchiveReader {
   // end to libarchive, so a compressed log that begins with 16 empty records reads as an empty
   // tar archive; such a stream is read again as a lone stream.
   bool compressed_tar() const;
+  // libarchive's calls, loaded with the first reader (archive_records.cpp).
+  struct Library;
 
  private:
   struct FileInput;
@@ -90,11 +92,16 @@ class ArchiveReader {
     void operator()(locale_t locale) const;
   };
   struct FreeArchive {
+    FreeArchive() : library(nullptr) {}
+    explicit FreeArchive(const Library* with) : library(with) {}
     void operator()(::archive* archive) const;
+    const Library* library;
   };
   void open();
   [[noreturn]] void raise_fault(const char* fallback) const;
 
+  // First, so that it goes last: every member below calls into it.
+  std::unique_ptr<Library> library_;
   ArchiveKinds kinds_;
   ExpandedBytes bytes_;
   std::unique_ptr<FileInput> file_input_;

@@ -103,25 +103,28 @@ class HeldLine {
 
 }  // namespace scan_detail
 
-// Scans every complete record of the source into the tally. Errors (a failed read, the download
-// table's limit) end it with the tally as far as it got and trace.current_line holding the record
-// or pair handled last; trace.step names the step of the failure.
+// Scans the records from last down to first into the tally, as the scan of the whole log meets
+// them when last is a record at which that scan reads a record afresh (the last record of the
+// log, or the one below a logon pair): the same kinds, the same pairs. A logon half at first
+// takes the record before it as its first half, as the whole scan does. Errors (a failed read,
+// the download table's limit) end it with the tally as far as it got and trace.current_line
+// holding the record or pair handled last; trace.step names the step of the failure.
 template <ScanObserver Observer, SessionHandler Sessions>
-void scan_records(RecordSource& source, Trace& trace, Observer& progress, Tally& into,
-                  Sessions& sessions) {
+void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t last, Trace& trace,
+                       Observer& progress, Tally& into, Sessions& sessions) {
   using scan_detail::is_activity_line;
   using scan_detail::is_empty_record;
   trace.set_step(Step::scan_set_up);
   // An incomplete last record (one being written, or a cut file) is left alone.
   into.records = source.record_count();
   into.tail_bytes = source.tail_bytes();
-  std::int64_t record_number = source.record_count();
+  std::int64_t record_number = last;
   progress.on_begin();
 
   scan_detail::HeldLine current_line(trace.current_line);
   for (;;) {
     trace.set_step(Step::scan_end_test);
-    if (record_number < 1) break;
+    if (record_number < first) break;
 
     trace.set_step(Step::scan_read_record);
     const std::string_view record = source.read_record(record_number);
@@ -161,6 +164,13 @@ void scan_records(RecordSource& source, Trace& trace, Observer& progress, Tally&
   }
   sessions.on_end(into);
   progress.on_end();
+}
+
+// Scans every complete record of the source into the tally.
+template <ScanObserver Observer, SessionHandler Sessions>
+void scan_records(RecordSource& source, Trace& trace, Observer& progress, Tally& into,
+                  Sessions& sessions) {
+  scan_record_range(source, 1, source.record_count(), trace, progress, into, sessions);
 }
 
 template <ScanObserver Observer>

@@ -41,6 +41,10 @@ class SessionTally {
   void on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally);
   void on_end(Tally& tally);
 
+  // The call counted last (the oldest met so far) of those with a readable date and time: where
+  // the scan of the part of a log before this one picks up the check of the calls' order.
+  const std::optional<CalendarMinute>& last_dated_call() const { return later_call_; }
+
  private:
   std::optional<DateFilter> filter_;
   CallStatistics* calls_;

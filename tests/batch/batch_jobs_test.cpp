@@ -1,0 +1,79 @@
+// A batch run writes the same bytes whatever -j is: a run over one log reads it in the main
+// thread, in parts side by side when it is large; a run over several logs reads them in jobs,
+// and a large one among them in parts when no other log waits.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/batch.hpp"
+#include "io/signal_watch.hpp"
+#include "support/temp_dir.hpp"
+#include "tools/callers_generator.hpp"
+
+namespace lwt {
+namespace {
+
+std::string generated(std::uint64_t seed, int records, bool random_bytes) {
+  tools::GeneratorOptions options;
+  options.seed = seed;
+  options.records = records;
+  options.random_bytes = random_bytes;
+  options.distinct_files = 100;  // the combined hardcopy of three stays within 500 names
+  return tools::generate_callers(options).bytes;
+}
+
+TEST(BatchJobs, EveryNumberOfJobsGivesTheSameBytes) {
+  test::TempDir dir;
+  // Past the size from which a log is cut into parts.
+  dir.write("BIG", generated(5, 120000, true));
+  dir.write("SMALL", generated(6, 3000, false));
+  dir.write("OTHER", generated(7, 90000, false));
+  SignalWatch signals;
+
+  const std::vector<std::vector<std::string>> runs = {{"BIG"}, {"BIG", "SMALL", "OTHER"}};
+  const OutputFormat formats[] = {OutputFormat::json, OutputFormat::hardcopy, OutputFormat::csv};
+  for (const std::vector<std::string>& logs : runs) {
+    for (const OutputFormat format : formats) {
+      for (const bool since : {false, true}) {
+        std::string first;
+        for (const unsigned jobs : {1u, 2u, 4u, 15u}) {
+          BatchOptions options;
+          options.format = format;
+          options.logs = logs;
+          options.jobs = jobs;
+          options.combined = true;
+          options.output_path = "out";
+          if (since) {
+            options.since = std::chrono::year_month_day{std::chrono::year{1986},
+                                                        std::chrono::month{6}, std::chrono::day{1}};
+          }
+          const std::string what = std::to_string(logs.size()) + " logs, format " +
+                                   std::to_string(static_cast<int>(format)) +
+                                   (since ? ", since" : "") + ", -j " + std::to_string(jobs);
+          std::FILE* err = std::tmpfile();
+          ASSERT_NE(err, nullptr);
+          const int status = run_batch(options, signals, err);
+          std::rewind(err);
+          std::string said(4096, '\0');
+          said.resize(std::fread(said.data(), 1, said.size(), err));
+          std::fclose(err);
+          EXPECT_EQ(status, 0) << what << ": " << said;
+          const std::string bytes = dir.read("out");
+          ASSERT_GT(bytes.size(), 100u) << what;
+          if (jobs == 1) {
+            first = bytes;
+          } else {
+            EXPECT_TRUE(bytes == first) << what;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lwt
