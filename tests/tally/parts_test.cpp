@@ -137,7 +137,7 @@ std::optional<Tally> joined_in_parts(const std::string& bytes, const DateRange& 
 // A table of text keys in name order, whatever the map that holds it.
 template <class Map>
 auto in_order(const Map& map) {
-  std::map<std::string, typename Map::mapped_type> ordered;
+  std::map<std::string, typename Map::value_type::second_type> ordered;
   for (const auto& [key, value] : map) ordered.emplace(key, value);
   return ordered;
 }
