@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -267,6 +268,7 @@ std::optional<CivilDate> civil_date_of(const std::optional<std::chrono::year_mon
 // Standard output, through a buffer of its own.
 class StandardOutput final : public ByteSink {
  public:
+  explicit StandardOutput(SignalWatch& signals) : signals_(signals) {}
   ~StandardOutput() override = default;
   void write(std::string_view bytes) override {
     buffer_.append(bytes);
@@ -274,9 +276,19 @@ class StandardOutput final : public ByteSink {
   }
   // A standard output that takes no more (a full disk, a closed pipe) fails as an output file
   // does, in the system's words.
+  //
+  // A pipe whose reader has stopped reading must not hold the run beyond a signal: each write
+  // waits, with the signals, until the output takes PIPE_BUF bytes, and writes at most that much,
+  // which a pipe with room for it takes without waiting.
   void flush() {
     try {
-      write_all(STDOUT_FILENO, buffer_);
+      std::string_view rest = buffer_;
+      while (!rest.empty()) {
+        wait_for(&signals_, STDOUT_FILENO, POLLOUT, -1);
+        const std::size_t part = std::min<std::size_t>(rest.size(), PIPE_BUF);
+        write_all(STDOUT_FILENO, rest.substr(0, part));
+        rest.remove_prefix(part);
+      }
     } catch (const ProgramError& failure) {
       broken_pipe_ = failure.system_error() == EPIPE;
       throw OutputFileError(failure.system_error() != 0 ? std::strerror(failure.system_error())
@@ -288,6 +300,7 @@ class StandardOutput final : public ByteSink {
 
  private:
   static constexpr std::size_t flush_at = 1 << 16;
+  SignalWatch& signals_;
   std::string buffer_;
   bool broken_pipe_ = false;
 };
@@ -334,7 +347,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
 
   // Made before anything is read, so that an output that cannot be made ends the run at once.
   std::optional<OutputFile> output_file;
-  StandardOutput standard_output;
+  StandardOutput standard_output(signals);
   if (options.output_path) {
     try {
       output_file.emplace(*options.output_path);
