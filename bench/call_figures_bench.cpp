@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/generated_logs.hpp"
 #include "render/byte_sink.hpp"
 #include "render/csv.hpp"
 #include "render/json.hpp"
@@ -34,19 +35,11 @@
 #include "tally/sessions.hpp"
 #include "tally/totals.hpp"
 #include "tests/support/memory_source.hpp"
-#include "tools/callers_generator.hpp"
 
 namespace {
 
 const std::string& big_log() {
-  static const std::string bytes = [] {
-    lwt::tools::GeneratorOptions options;
-    options.seed = 32767;
-    options.records = 32767;
-    options.distinct_files = 2000;
-    options.random_bytes = true;
-    return lwt::tools::generate_callers(options).bytes;
-  }();
+  static const std::string bytes = lwt::bench::rendering_log_bytes();
   return bytes;
 }
 

@@ -9,31 +9,16 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "batch/batch.hpp"
+#include "bench/generated_logs.hpp"
 #include "io/posix_file.hpp"
 #include "io/record_file.hpp"
 #include "tally/scan_records.hpp"
-#include "tools/callers_generator.hpp"
 
 namespace {
-
-std::filesystem::path write_log(int records) {
-  lwt::tools::GeneratorOptions options;
-  options.seed = 32767;
-  options.records = records;
-  options.distinct_files = 500;
-  const std::string bytes = lwt::tools::generate_callers(options).bytes;
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("lwt-parts-bench-" + std::to_string(getpid()) + "-" + std::to_string(records));
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
 
 // The log as a batch run finds it on disk: each source reads through a descriptor of its own.
 lwt::LogItem file_item(const std::filesystem::path& path) {
@@ -52,7 +37,7 @@ lwt::LogItem file_item(const std::filesystem::path& path) {
 void tally_in_parts(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
   const auto parts = static_cast<unsigned>(state.range(1));
-  const std::filesystem::path path = write_log(records);
+  const std::filesystem::path path = lwt::bench::write_generated_log("parts", records);
   const lwt::LogItem item = file_item(path);
   lwt::TallySettings settings;
   settings.parts = parts;
@@ -76,7 +61,7 @@ BENCHMARK(tally_in_parts)
 // sort, no totals): what every part's share of the scan costs at the least.
 void scan_only(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
-  const std::filesystem::path path = write_log(records);
+  const std::filesystem::path path = lwt::bench::write_generated_log("parts", records);
   const lwt::LogItem item = file_item(path);
   for (auto _ : state) {
     const std::unique_ptr<lwt::RecordSource> source = item.open();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "bench/generated_logs.hpp"
 #include "render/byte_sink.hpp"
 #include "render/csv.hpp"
 #include "render/escape.hpp"
@@ -28,20 +29,10 @@
 #include "tally/scan_records.hpp"
 #include "tally/totals.hpp"
 #include "tests/support/memory_source.hpp"
-#include "tools/callers_generator.hpp"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string log_bytes() {
-  lwt::tools::GeneratorOptions options;
-  options.seed = 32767;
-  options.records = 32767;
-  options.distinct_files = 2000;
-  options.random_bytes = true;
-  return lwt::tools::generate_callers(options).bytes;
-}
 
 lwt::Tally scanned(const std::string& bytes) {
   lwt::test::StringRecords source(bytes);
@@ -56,7 +47,7 @@ lwt::Tally scanned(const std::string& bytes) {
 lwt::BatchReport batch_of(int logs) {
   lwt::LogReport log;
   log.name = "archive.zip!CALLERS";
-  log.tally = scanned(log_bytes());
+  log.tally = scanned(lwt::bench::rendering_log_bytes());
   lwt::sort_download_table(log.tally.downloads);
   lwt::Trace trace;
   log.totals = lwt::compute_totals(log.tally.statistics, trace);
@@ -179,7 +170,7 @@ BENCHMARK(csv_reports)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // For scale: the scan that makes the tally the reports are written from.
 void scan_of_the_log(benchmark::State& state) {
-  const std::string bytes = log_bytes();
+  const std::string bytes = lwt::bench::rendering_log_bytes();
   for (auto _ : state) {
     lwt::Tally tally = scanned(bytes);
     benchmark::DoNotOptimize(tally.statistics.files_downloaded);

@@ -5,39 +5,23 @@
 // terminal.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench/generated_logs.hpp"
 #include "interactive/program_state.hpp"
 #include "interactive/title_screen.hpp"
 #include "io/record_file.hpp"
 #include "tally/scan_records.hpp"
 #include "terminal/console.hpp"
 #include "terminal/scripted_terminal.hpp"
-#include "tools/callers_generator.hpp"
 
 namespace {
 
-std::filesystem::path write_log(int records) {
-  lwt::tools::GeneratorOptions options;
-  options.seed = 32767;
-  options.records = records;
-  options.distinct_files = 500;
-  const std::string bytes = lwt::tools::generate_callers(options).bytes;
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("lwt-scan-bench-" + std::to_string(getpid()) + "-" + std::to_string(records));
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
 void scan_without_observer(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
-  const std::filesystem::path path = write_log(records);
+  const std::filesystem::path path = lwt::bench::write_generated_log("scan", records);
   for (auto _ : state) {
     state.PauseTiming();
     lwt::RecordFile file;
@@ -56,7 +40,7 @@ BENCHMARK(scan_without_observer)->Arg(32767)->Unit(benchmark::kMicrosecond);
 
 void scan_with_title_screen(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
-  const std::filesystem::path path = write_log(records);
+  const std::filesystem::path path = lwt::bench::write_generated_log("scan", records);
   for (auto _ : state) {
     state.PauseTiming();
     lwt::ScriptedTerminal terminal;

@@ -187,6 +187,14 @@ std::optional<std::string> optional_minute(const std::optional<CalendarMinute>& 
 }
 
 // The rows of one log's figures of the calls, each beginning with the log's name.
+// The figures a day and a caller both have: calls, connect time, downloads and uploads.
+void call_count_fields(CsvWriter& csv, const auto& counts) {
+  csv.number_field(counts.calls);
+  csv.field(figures::seconds_text(counts.connect_tenths));
+  csv.number_field(counts.downloads);
+  csv.number_field(counts.uploads);
+}
+
 void write_call_rows(const NamedLog& log, CsvRows rows, const call_tables::Settings& settings,
                      CsvWriter& csv) {
   const Tally& tally = log.report->tally;
@@ -226,10 +234,7 @@ void write_call_rows(const NamedLog& log, CsvRows rows, const call_tables::Setti
         csv.field(name);
         csv.field(settings.by_month ? call_tables::iso_month(row.date)
                                     : call_tables::iso_day(row.date));
-        csv.number_field(row.figures.calls);
-        csv.field(figures::seconds_text(row.figures.connect_tenths));
-        csv.number_field(row.figures.downloads);
-        csv.number_field(row.figures.uploads);
+        call_count_fields(csv, row.figures);
         csv.end_row();
       }
       return;
@@ -240,10 +245,7 @@ void write_call_rows(const NamedLog& log, CsvRows rows, const call_tables::Setti
       for (const call_tables::CallerRow& row : call_tables::top_callers(calls, settings.top)) {
         csv.field(name);
         csv.log_text_field(row.name);
-        csv.number_field(row.figures.calls);
-        csv.field(figures::seconds_text(row.figures.connect_tenths));
-        csv.number_field(row.figures.downloads);
-        csv.number_field(row.figures.uploads);
+        call_count_fields(csv, row.figures);
         csv.optional_field(optional_minute(row.figures.first_call));
         csv.optional_field(optional_minute(row.figures.last_call));
         csv.end_row();

@@ -626,9 +626,6 @@ void write_calls(std::string& out, const CallStatistics& calls) {
   out += "</span> by the sysop.</p>\n";
 }
 
-constexpr std::array<std::string_view, 7> weekday_names = {
-    "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-
 // A chart of fixed buckets with the table of its figures beside it, a row per bucket; a row
 // has the key of its bucket where its heading is not that key.
 template <std::size_t N>
@@ -640,17 +637,7 @@ void write_buckets(std::string& out, std::string_view heading, Chart& chart, std
   card_head(out, heading);
   write_chart_or_none(out, chart, none);
   figures_details(out);
-  out += "<table data-figure=\"";
-  out += chart.key;
-  out += "\">\n<caption>";
-  out += caption;
-  out += "</caption>\n<thead><tr>";
-  for (const std::string_view column : columns) {
-    out += "<th scope=\"col\">";
-    out += column;
-    out += "</th>";
-  }
-  out += "</tr></thead>\n<tbody>\n";
+  table_head(out, chart.key, caption, columns);
   for (std::size_t k = 0; k < N; ++k) {
     if (keys != nullptr) {
       keyed_row_head(out, keys[k], row_heads[k]);
@@ -660,7 +647,8 @@ void write_buckets(std::string& out, std::string_view heading, Chart& chart, std
     count_cell(out, counts[k]);
     out.push_back('\n');
   }
-  out += "</tbody>\n</table>\n</details>\n</div>\n";
+  table_end(out);
+  out += "</details>\n</div>\n";
 }
 
 void write_hours(std::string& out, const CallStatistics& calls) {
@@ -687,8 +675,8 @@ void write_weekdays(std::string& out, const CallStatistics& calls) {
   chart.unit = "calls";
   std::array<std::string, 7> heads;
   for (std::size_t day = 0; day < 7; ++day) {
-    heads[day] = weekday_names[day];
-    chart.bars.push_back({std::string(weekday_names[day].substr(0, 3)), 0});
+    heads[day] = call_tables::weekday_names[day];
+    chart.bars.push_back({std::string(call_tables::weekday_names[day].substr(0, 3)), 0});
   }
   write_buckets(out, "Calls by weekday", chart, "No calls with a readable date.",
                 "Calls by the weekday of the logon date", {"Weekday", "Calls"}, calls.by_weekday,

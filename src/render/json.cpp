@@ -217,6 +217,18 @@ void write_optional_minute(JsonWriter& json, std::string_view key,
   }
 }
 
+// The figures a day and a caller both have: calls, connect time, downloads and uploads.
+void write_call_counts(JsonWriter& json, const auto& counts) {
+  json.key("calls");
+  json.number(counts.calls);
+  json.key("connect_seconds");
+  json.number_text(figures::seconds_text(counts.connect_tenths));
+  json.key("downloads");
+  json.number(counts.downloads);
+  json.key("uploads");
+  json.number(counts.uploads);
+}
+
 void write_named_counts(JsonWriter& json, std::string_view key,
                         const std::vector<call_tables::CountRow>& rows,
                         std::string_view count_key) {
@@ -258,14 +270,7 @@ void write_call_figures(JsonWriter& json, const Tally& tally,
       json.key("date");
       json.log_text(call_tables::iso_day(row.date));
     }
-    json.key("calls");
-    json.number(row.figures.calls);
-    json.key("connect_seconds");
-    json.number_text(figures::seconds_text(row.figures.connect_tenths));
-    json.key("downloads");
-    json.number(row.figures.downloads);
-    json.key("uploads");
-    json.number(row.figures.uploads);
+    write_call_counts(json, row.figures);
     json.end_object();
   }
   json.end_array();
@@ -284,14 +289,7 @@ void write_call_figures(JsonWriter& json, const Tally& tally,
     json.begin_object(true);
     json.key("name");
     json.log_text(row.name);
-    json.key("calls");
-    json.number(row.figures.calls);
-    json.key("connect_seconds");
-    json.number_text(figures::seconds_text(row.figures.connect_tenths));
-    json.key("downloads");
-    json.number(row.figures.downloads);
-    json.key("uploads");
-    json.number(row.figures.uploads);
+    write_call_counts(json, row.figures);
     write_optional_minute(json, "first_call", row.figures.first_call);
     write_optional_minute(json, "last_call", row.figures.last_call);
     json.end_object();

@@ -29,12 +29,16 @@ fail() {
 # program's own arguments (words of a shell command line).
 start_program() {
   local environment=("$@")
+  start_session "env TERM=${E2E_TERM:-xterm-256color} LANG=${E2E_LANG:-C.UTF-8} ${environment[*]:-} '$BINARY' ${E2E_ARGS:-}; \
+     echo \$? > '$E2E_STATUS'; exec sh"
+}
+
+# An 80x25 tmux session in the test folder running the shell command given.
+start_session() {
   # A server of its own for every start: a server just killed may still hold its socket.
   E2E_SOCKET="lwt-e2e-$$-$RANDOM-${#E2E_SOCKETS[@]}"
   E2E_SOCKETS+=("$E2E_SOCKET")
-  tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" \
-    "env TERM=${E2E_TERM:-xterm-256color} LANG=${E2E_LANG:-C.UTF-8} ${environment[*]:-} '$BINARY' ${E2E_ARGS:-}; \
-     echo \$? > '$E2E_STATUS'; exec sh"
+  tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" "$1"
   tmux -L "$E2E_SOCKET" set-option -t e2e status off >/dev/null
   tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1 || true
 }
@@ -45,14 +49,9 @@ start_program() {
 start_program_held() {
   local environment=("$@")
   rm -f "$E2E_DIR/.go" "$E2E_STATUS"
-  E2E_SOCKET="lwt-e2e-$$-$RANDOM-${#E2E_SOCKETS[@]}"
-  E2E_SOCKETS+=("$E2E_SOCKET")
-  tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$E2E_DIR" \
-    "until [ -e '$E2E_DIR/.go' ]; do sleep 0.02; done; \
+  start_session "until [ -e '$E2E_DIR/.go' ]; do sleep 0.02; done; \
      (${E2E_BEFORE:+$E2E_BEFORE; }exec env TERM=${E2E_TERM:-xterm-256color} LANG=${E2E_LANG:-C.UTF-8} \
      ${environment[*]:-} '$BINARY'); echo \$? > '$E2E_STATUS'; exec sh"
-  tmux -L "$E2E_SOCKET" set-option -t e2e status off >/dev/null
-  tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1 || true
 }
 release_program() { touch "$E2E_DIR/.go"; }
 
