@@ -342,7 +342,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
         break;
       }
       case 'o':
-        options.output_path = std::string(argument);
+        // '-' is standard output, as it is standard input among the logs.
+        if (argument == "-") {
+          options.output_path.reset();
+        } else {
+          options.output_path = std::string(argument);
+        }
         break;
       case table_option: {
         const auto table = value_named(table_names, argument);
