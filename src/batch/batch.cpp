@@ -9,6 +9,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -25,6 +26,7 @@
 
 #include "base/number_format.hpp"
 #include "batch/output_file.hpp"
+#include "batch/pager.hpp"
 #include "batch/progress.hpp"
 #include "batch/report_writer.hpp"
 #include "batch/written_files.hpp"
@@ -427,7 +429,13 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     if (output_file->replaces_file()) written.add_descriptor(output_file->descriptor());
     input_settings.written = &written;
   }
-  ByteSink& out = output_file ? static_cast<ByteSink&>(*output_file) : standard_output;
+  // The text report read on a terminal is held until it is complete, for the pager.
+  const std::optional<std::vector<std::string>> pager =
+      pager_command(options, isatty(STDOUT_FILENO) == 1, std::getenv("PAGER"));
+  StringSink paged;
+  ByteSink& out = output_file ? static_cast<ByteSink&>(*output_file)
+                  : pager     ? static_cast<ByteSink&>(paged)
+                              : standard_output;
   const std::unique_ptr<ReportWriter> writer = make_report_writer(options, out);
   if (!writer) {
     std::fputs("logwatchtally: this format is not available in this build\n", err);
@@ -547,7 +555,10 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     }
     if (output_file) {
       output_file->commit();
+    } else if (pager && show_in_pager(*pager, paged.bytes(), signals)) {
     } else {
+      // No pager could be started: the report as it is.
+      if (pager) standard_output.write(paged.bytes());
       standard_output.flush();
     }
   } catch (const OutputFileError& failure) {
