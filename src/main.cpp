@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +84,14 @@ int run_batch(const lwt::BatchOptions& options) {
     return lwt::run_batch(options, signals);
   } catch (const lwt::EndingSignal& ending) {
     return 128 + ending.signal_number();
+  } catch (const std::bad_alloc&) {
+    std::fputs("logwatchtally: not enough memory\n", stderr);
+    return 1;
+  } catch (const std::exception& failure) {
+    // A failure of the system before the run has begun (the signal descriptor, say).
+    const std::string text = "logwatchtally: " + lwt::escape_controls(failure.what()) + "\n";
+    std::fputs(text.c_str(), stderr);
+    return 1;
   }
 }
 

@@ -420,6 +420,16 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
       say(err, decode_name(*options.output_path), failure.what());
       return 1;
     }
+    // A terminal named by its device (-o /dev/tty) takes no log bytes raw, as standard output
+    // does not.
+    if (!output_file->replaces_file() && isatty(output_file->descriptor()) == 1) {
+      BatchOptions on_terminal = options;
+      on_terminal.output_path.reset();
+      if (const std::optional<std::string> refusal = hardcopy_refusal(on_terminal, true)) {
+        std::fputs(usage_error_text(*refusal).c_str(), err);
+        return 2;
+      }
+    }
     // The folder walk passes over the output, its link's target and its temporary files.
     written.add_name(*options.output_path);
     try {

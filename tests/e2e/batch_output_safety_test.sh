@@ -67,7 +67,7 @@ expect_only_files d3 CALLERS deeper report.json
 # unnamed files), and one that a killed run left beside the output (report.json.XXXXXX) is
 # passed over even when the member glob takes it in.
 mkdir d4 && cp C1 d4/CALLERS1
-cp C2 d4/report.json.AB12cd
+cp C2 d4/report.json.AB12c3
 mkfifo later
 set +e
 timeout 60 "$LWT" -q --member '*[0-9]' -o d4/report.json d4 later >"$OUT" 2>"$ERR" &
@@ -76,7 +76,7 @@ set -e
 exec 3>later
 during=$(cd d4 && ls -A | sort | tr '\n' ' ')
 if /usr/bin/python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_TMPFILE | os.O_WRONLY))' d4 2>/dev/null; then
-  [ "$during" = "CALLERS1 report.json.AB12cd " ] || fail "the run's temporary file is seen: $during"
+  [ "$during" = "CALLERS1 report.json.AB12c3 " ] || fail "the run's temporary file is seen: $during"
 fi
 cat C2 >&3
 exec 3>&-
@@ -90,7 +90,7 @@ import json, sys
 names = [log["name"] for log in json.load(open(sys.argv[1]))["logs"]]
 assert names == ["d4/CALLERS1", "later"], names
 EOF
-expect_only_files d4 CALLERS1 report.json report.json.AB12cd
+expect_only_files d4 CALLERS1 report.json report.json.AB12c3
 
 # No log read: the last good report stays as it was, in every format; the reasons are said.
 for format in text hardcopy json csv html bulletin; do
@@ -114,7 +114,7 @@ logs = json.load(open(sys.argv[1]))["logs"]
 assert [log["name"] for log in logs] == ["missing", "C1"], logs
 assert logs[0]["error"] == "No such file or directory", logs[0]
 EOF
-left=$(find . -path ./prefix -prune -o -regex '.*\.[A-Za-z0-9]\{6\}' ! -name report.json.AB12cd -print)
+left=$(find . -path ./prefix -prune -o -regex '.*\.[A-Za-z0-9]\{6\}' ! -name report.json.AB12c3 -print)
 [ -z "$left" ] || fail "temporary files left: $left"
 
 # An output that cannot be written, in the system's words; '-' is standard output.

@@ -4,7 +4,7 @@
 # report is complete and the progress line gone; less -FRX when PAGER is not set, where q ends
 # the run at once with status 0 and no message; a pager that quits without reading is a normal
 # end too. An empty PAGER, --no-pager and a standard output that is not a terminal write the
-# report directly.
+# report directly. The hardcopy format is refused on the terminal named as a device.
 BINARY=$1 GENERATOR=$2
 source "$(dirname "$0")/batch_lib.sh"
 cd "$E2E_DIR"
@@ -70,4 +70,9 @@ send_keys q
 in_terminal "PAGER=true" "-q $logs_words"
 [ "$(wait_for_exit_within 20)" = 0 ] || fail "PAGER=true: status $(cat "$E2E_STATUS")"
 [ ! -s run.err ] || fail "PAGER=true: $(cat run.err)"
+# The terminal named as a device takes no hardcopy either: the log's bytes would reach it raw.
+in_terminal "" "-q -f hardcopy -o /dev/tty CALLERS"
+[ "$(wait_for_exit_within 10)" = 2 ] || fail "-f hardcopy -o /dev/tty: status $(cat "$E2E_STATUS")"
+grep -qF "logwatchtally: the hardcopy format holds the log's bytes as they are" run.err ||
+  fail "-f hardcopy -o /dev/tty: $(cat run.err)"
 echo "PASS batch pager"
