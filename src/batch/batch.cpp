@@ -565,9 +565,8 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     }
     if (output_file) {
       output_file->commit();
-    } else if (pager && show_in_pager(*pager, paged.bytes(), signals)) {
-    } else {
-      // No pager could be started: the report as it is.
+    } else if (!pager || !show_in_pager(*pager, paged.bytes(), signals)) {
+      // Written directly; also the report that no pager could be started for.
       if (pager) standard_output.write(paged.bytes());
       standard_output.flush();
     }
