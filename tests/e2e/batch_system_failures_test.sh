@@ -23,8 +23,9 @@ expect_status 1 "TMPDIR=/nonexistent, an HTML page of 400 logs"
 expect_errors "logwatchtally: temporary folder /nonexistent: No such file or directory"
 expect_only_files out
 
-# Jobs: the same report for -j 1, -j far beyond the cores, and jobs the system will not start
-# (at most 4 tasks for the user, under an unprivileged user: root's tasks are not counted).
+# Jobs: the same report for -j 1, -j far beyond the cores (at most 4 a core are started), and
+# jobs the system will not start (at most 4 tasks for the user, under an unprivileged user:
+# root's tasks are not counted).
 many=()
 for i in $(seq 60); do many+=(CALLERS CALLERS.2); done
 run_lwt -q -j 1 -f json "${many[@]}"
@@ -32,6 +33,23 @@ cp "$OUT" one-job.json
 run_lwt -q -j 4294967295 -f json "${many[@]}"
 expect_status 0 "-j 4294967295"
 cmp -s "$OUT" one-job.json || fail "-j 4294967295 reported otherwise than -j 1"
+# On one core, -j 100 starts 4 jobs beside the thread that hands the logs out (counted while
+# the run waits for a FIFO's writer).
+mkfifo later
+set +e
+taskset -c 0 timeout 60 "$LWT" -q -j 100 -f json CALLERS CALLERS.2 CALLERS later >"$OUT" 2>"$ERR" &
+runner=$!
+set -e
+exec 3>later
+threads=$(awk '/^Threads:/ { print $2 }' "/proc/$(pgrep -n -P "$runner" || echo "$runner")/status")
+cat CALLERS.2 >&3
+exec 3>&-
+set +e
+wait "$runner"
+status=$?
+set -e
+expect_status 0 "-j 100 on one core"
+[ "$threads" = 5 ] || fail "-j 100 on one core: $threads threads, expected 5"
 if [ "$(id -u)" = 0 ]; then
   chmod 755 "$E2E_DIR"
   set +e
