@@ -172,7 +172,7 @@ namespace=()
 for words in "--mount --propagation private" \
   "--user --map-root-user --mount --propagation private"; do
   # shellcheck disable=SC2086
-  if unshare $words true 2>/dev/null; then
+  if unshare $words mount -t tmpfs -o size=16k lwt-probe disk 2>/dev/null; then
     read -r -a namespace <<<"$words"
     break
   fi
