@@ -1,6 +1,8 @@
 // Arbitrary bytes as a log of a batch run: tallied with or without a date filter, with the
-// figures of the calls, and written in every format. The JSON must parse, and the text must hold
-// no control byte but the line end, whatever the log holds.
+// figures of the calls, and written in every format. The JSON must parse, the text must hold no
+// control byte but the line end, and every table of the CSV must read back strictly by RFC 4180
+// (every row as many fields as its header, quotation marks balanced, CR LF after every row, no
+// other control byte), whatever the log holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "batch/batch.hpp"
 #include "io/memory_records.hpp"
@@ -15,6 +19,73 @@
 #include "render/csv.hpp"
 #include "render/json.hpp"
 #include "render/text.hpp"
+
+namespace {
+
+bool is_control(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// The rows of a CSV text, each its fields decoded; aborts on anything RFC 4180 does not allow or
+// the report never writes: a field is plain (no quotation mark) or quoted whole with any
+// quotation mark inside doubled, fields are parted by commas, every row ends with CR LF, and no
+// other control byte stands anywhere.
+std::vector<std::vector<std::string>> strict_csv_rows(std::string_view text) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (;;) {
+      std::string& field = row.emplace_back();
+      if (at < text.size() && text[at] == '"') {
+        for (++at;; ++at) {
+          if (at == text.size()) std::abort();  // a quotation mark without its end
+          if (text[at] == '"') {
+            if (at + 1 < text.size() && text[at + 1] == '"') {
+              field.push_back('"');
+              ++at;
+              continue;
+            }
+            ++at;
+            break;
+          }
+          if (is_control(text[at])) std::abort();
+          field.push_back(text[at]);
+        }
+      } else {
+        for (; at < text.size() && text[at] != ',' && text[at] != '\r'; ++at) {
+          if (text[at] == '"' || is_control(text[at])) std::abort();
+          field.push_back(text[at]);
+        }
+      }
+      if (at < text.size() && text[at] == ',') {
+        ++at;
+        continue;
+      }
+      if (text.substr(at, 2) != "\r\n") std::abort();  // a row not ended by CR LF
+      at += 2;
+      break;
+    }
+  }
+  if (rows.empty()) std::abort();  // not even the header
+  for (const std::vector<std::string>& row : rows) {
+    if (row.size() != rows.front().size()) std::abort();
+  }
+  return rows;
+}
+
+std::string csv_of(lwt::CsvRows kind, const lwt::LogReport& report, const lwt::LogReport& whole) {
+  lwt::StringSink bytes;
+  {
+    lwt::CsvReport csv(bytes, kind);
+    csv.log(report);
+    csv.finish(&whole);
+  }
+  return bytes.bytes();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -59,11 +130,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((byte < 0x20 && byte != '\n') || byte == 0x7F) std::abort();
   }
 
-  lwt::StringSink csv_bytes;
-  {
-    lwt::CsvReport csv(csv_bytes, lwt::CsvRows::downloads);
-    csv.log(report);
-    csv.finish(&whole);
+  // The rows of a log that could not be read are left out.
+  const std::size_t logs = report.failed() ? 1 : 2;
+  for (const lwt::CsvRows kind :
+       {lwt::CsvRows::summary, lwt::CsvRows::downloads, lwt::CsvRows::hours, lwt::CsvRows::weekdays,
+        lwt::CsvRows::days, lwt::CsvRows::speeds, lwt::CsvRows::callers, lwt::CsvRows::cities,
+        lwt::CsvRows::files}) {
+    const auto rows = strict_csv_rows(csv_of(kind, report, whole));
+    if (kind == lwt::CsvRows::summary && rows.size() != 1 + logs) std::abort();
+    if (kind == lwt::CsvRows::hours && rows.size() != 1 + 24 * logs) std::abort();
+    if (kind == lwt::CsvRows::downloads) {
+      // Every downloaded file of the log, then of the combined report, with its count.
+      std::vector<const lwt::DownloadTable*> tables;
+      if (!report.failed()) tables.push_back(&report.tally.downloads);
+      tables.push_back(&whole.tally.downloads);
+      std::size_t row = 1;
+      for (const lwt::DownloadTable* table : tables) {
+        for (int slot = 1; slot <= table->distinct_files; ++slot, ++row) {
+          if (row >= rows.size() ||
+              rows[row][2] !=
+                  std::to_string(table->download_counts[static_cast<std::size_t>(slot)])) {
+            std::abort();
+          }
+        }
+      }
+      if (row != rows.size()) std::abort();
+    }
   }
   return 0;
 }

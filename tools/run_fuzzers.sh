@@ -10,7 +10,7 @@ bash "$root/tools/install_dependencies.sh" fuzz
 build="$root/build-fuzz"
 CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLWT_FUZZ=ON \
   -DLWT_TESTS=OFF -DLWT_BENCH=OFF -DLWT_WERROR="${LWT_WERROR:-OFF}" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${LWT_JOBS:-$(nproc)}"  # LWT_JOBS: fewer on a shared machine
 mkdir -p "$build/crashes"
 
 # Seeds: small logs from the project's own generator, and the sample configuration.

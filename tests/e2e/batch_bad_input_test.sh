@@ -164,15 +164,26 @@ expect_status 1 "-o missing/report.json"
 expect_errors "logwatchtally: missing/report.json: No such file or directory"
 [ ! -e missing ] || fail "-o missing/report.json made something"
 
-# -o on a read-only and on a full file system, in a private mount namespace with a tmpfs there.
+# -o on a read-only and on a full file system, in a private mount namespace with a tmpfs there;
+# where the user may not make one alone, in a user namespace of its own too. Under CI (CI=true)
+# a machine that allows neither fails the test rather than skip these runs.
 mkdir disk
-if unshare --mount --propagation private true 2>/dev/null; then
+namespace=()
+for words in "--mount --propagation private" \
+  "--user --map-root-user --mount --propagation private"; do
+  # shellcheck disable=SC2086
+  if unshare $words mount -t tmpfs -o size=16k lwt-probe disk 2>/dev/null; then
+    read -r -a namespace <<<"$words"
+    break
+  fi
+done
+if [ "${#namespace[@]}" -gt 0 ]; then
   on_tmpfs() {  # tmpfs options, then the arguments of the run
     local options=$1
     shift
     set +e
     rm -f status left
-    unshare --mount --propagation private sh -c \
+    unshare "${namespace[@]}" sh -c \
       'mount -t tmpfs -o "$1" lwt-test disk || exit; out=$2 err=$3; shift 3
        "$@" >"$out" 2>"$err"; echo $? >status; ls -A disk >left' sh "$options" "$OUT" "$ERR" \
       "$LWT" "$@"
@@ -192,6 +203,8 @@ if unshare --mount --propagation private true 2>/dev/null; then
   on_tmpfs size=1m -o disk/report.json CALLERS
   expect_status 0 "-o on a tmpfs with room"
   [ "$(cat left)" = report.json ] || fail "on a tmpfs with room: $(cat left)"
+elif [ "${CI:-}" = true ]; then
+  fail "no private mount namespace here, neither directly nor in a user namespace: CI must run the read-only and full file systems"
 else
   echo "SKIP read-only and full file systems: no private mount namespace here" >&2
 fi

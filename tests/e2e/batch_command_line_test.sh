@@ -23,6 +23,8 @@ expect_status 0 --help
 [ "$(head -1 "$OUT")" = "Usage: logwatchtally [OPTION]... [LOG]..." ] || fail "--help: $(head -1 "$OUT")"
 cp "$OUT" help.txt
 run_lwt -q --help CALLERS
+expect_status 0 "-q --help CALLERS"
+[ ! -s "$ERR" ] || fail "-q --help CALLERS wrote to standard error"
 cmp -s "$OUT" help.txt || fail "--help among other arguments differs"
 
 # Each option that --help lists has its own section in the man page that cmake installed.
@@ -35,10 +37,13 @@ diff help-options.txt man-options.txt >/dev/null ||
 
 # The format from the name of -o, in any case; another name needs -f.
 run_lwt -f text CALLERS
+expect_status 0 "-f text CALLERS"
 cp "$OUT" expected.txt
 run_lwt -f json CALLERS
+expect_status 0 "-f json CALLERS"
 cp "$OUT" expected.json
 run_lwt -f csv CALLERS
+expect_status 0 "-f csv CALLERS"
 cp "$OUT" expected.csv
 for name in report.txt REPORT.TXT report.json Report.Json report.csv R.CSV; do
   run_lwt -o "$name" CALLERS
@@ -96,10 +101,11 @@ rm ./-j
 
 # Nothing is read from standard input unless a LOG is '-': what a script pipes on is still
 # there for the next command.
-left=$( (timeout 20 "$LWT" -f json CALLERS >/dev/null && cat) <<<"KEEP THIS")
-[ "$left" = "KEEP THIS" ] || fail "standard input was read without '-': [$left]"
-left=$( (timeout 20 "$LWT" -f json CALLERS CALLERS.2 -j 4 >/dev/null && cat) < <(printf 'KEEP'))
-[ "$left" = "KEEP" ] || fail "standard input was read without '-' (-j 4): [$left]"
+left=$( (timeout 20 "$LWT" -f json CALLERS >/dev/null; echo "status $?"; cat) <<<"KEEP THIS")
+[ "$left" = $'status 0\nKEEP THIS' ] || fail "standard input was read without '-': [$left]"
+left=$( (timeout 20 "$LWT" -f json CALLERS CALLERS.2 -j 4 >/dev/null; echo "status $?"; cat) \
+  < <(printf 'KEEP'))
+[ "$left" = $'status 0\nKEEP' ] || fail "standard input was read without '-' (-j 4): [$left]"
 
 # On a terminal (tmux at 80x25): the program started with these arguments; its screen is read
 # with screen_text once it has ended.
@@ -127,11 +133,13 @@ expect_screen_contains "use -f text to read the report, or -o FILE"
 in_terminal -f hardcopy -o paper.prn CALLERS
 ended_in_terminal 0 "-f hardcopy -o paper.prn"
 run_lwt -f hardcopy CALLERS
+expect_status 0 "-f hardcopy CALLERS to a pipe"
 cmp -s "$OUT" paper.prn || fail "-f hardcopy -o on a terminal differs from -f hardcopy to a pipe"
 
 # A batch option on a terminal: the text report, no screen of the interactive program (written
 # directly: batch_pager_test.sh shows it through the pager).
 run_lwt -f text CALLERS.2
+expect_status 0 "-f text CALLERS.2"
 last_line=$(sed '/^$/d' "$OUT" | tail -1)
 in_terminal -q --no-pager CALLERS.2
 ended_in_terminal 0 "-q --no-pager CALLERS.2"

@@ -50,19 +50,23 @@ call() { logon "$1 on at $2, $3 from $4, 1200 BAUD, N,8,1 and the rest of the li
   call 'TOM & JERRY' 01-02-00 '09:45 PM' 'FAIRFAX, VA'
 } >'<b>&amp;.log'
 
-run() { # NAME ARGS...: the HTML into NAME.html (or .htm), the JSON of the same run beside it
-  local name=$1 status=0
-  shift
+# NAME STATUS ARGS...: the HTML into NAME.html (or .htm), the JSON of the same run beside it;
+# both runs end with the status given (1 where a log cannot be read).
+run() {
+  local name=$1 expected=$2 status=0
+  shift 2
   "$BINARY" -q -o "$name" "$@" 2>>errors.txt || status=$?
-  "$BINARY" -q -f json "$@" >"${name%.*}.json" 2>>errors.txt || [ "$status" != 0 ] ||
-    fail "$name: the JSON run failed where the HTML run did not"
+  [ "$status" = "$expected" ] || fail "$name: exit status $status, expected $expected"
+  status=0
+  "$BINARY" -q -f json "$@" >"${name%.*}.json" 2>>errors.txt || status=$?
+  [ "$status" = "$expected" ] || fail "$name: the JSON run's exit status $status, expected $expected"
   [ -s "$name" ] || fail "$name: no page written"
   valid "$name"
 }
-run one.html CALLERS.ONE
-run several.html --combined --top 5 CALLERS.ONE CALLERS.TWO '<b>&amp;.log' missing
+run one.html 0 CALLERS.ONE
+run several.html 1 --combined --top 5 CALLERS.ONE CALLERS.TWO '<b>&amp;.log' missing
 grep -q "^logwatchtally: missing: " errors.txt || fail "no message for the missing log"
-run months.htm --by month --top 0 CALLERS.ONE CALLERS.TWO
+run months.htm 0 --by month --top 0 CALLERS.ONE CALLERS.TWO
 /usr/bin/python3 "$checker" --shots "$shots" one.html one.json || fail "one.html"
 /usr/bin/python3 "$checker" --shots "$shots" --top 5 several.html several.json ||
   fail "several.html"
@@ -95,10 +99,12 @@ for seed in 1 2 3 4 5 6 7 8 9 10; do
   "$GENERATOR" --seed "$seed" --records 3000 "thousand/CALLERS.$seed" >/dev/null
   for copy in $(seq 1 99); do ln "thousand/CALLERS.$seed" "thousand/CALLERS.$seed.$copy"; done
 done
-run thousand.html thousand
+run thousand.html 0 thousand
 size=$(stat -c %s thousand.html)
 [ "$size" -lt $((16 << 20)) ] || fail "1000 logs: $size bytes, not under 16 MiB"
 /usr/bin/python3 "$checker" --shots "$shots" thousand.html thousand.json || fail "thousand.html"
+# Standard error held the missing log's messages and nothing else.
+if grep -v "^logwatchtally: missing: " errors.txt >&2; then fail "other messages on standard error"; fi
 ls "$shots"/one.png "$shots"/several-dark.png "$shots"/months-phone.png "$shots"/thousand.png \
   >/dev/null || fail "screenshots missing from $shots"
 echo "PASS html browser ($size bytes for 1000 logs; screenshots in $shots)"

@@ -7,6 +7,12 @@ one cell to the next, also from the end of a row to the next row, so the colours
 
 Reads the capture on standard input, writes the rows on standard output; a control sequence
 other than SGR, or an SGR parameter it does not know, is an error (exit status 1).
+
+With --cells (for `capture-pane -p -e -N`, every cell of the row): every cell counts, blanks
+too, as the board's screen colours them all; a blank, whose foreground does not show, joins the
+run before it where that run has its background; reverse video (SGR 7 and 27, the monochrome look
+of a coloured background) adds "+reverse" to a run, and cells drawn in the terminal's alternate
+character set (between SO and SI: the line drawing where the locale has no UTF-8) add "+acs".
 """
 
 import re
@@ -20,13 +26,19 @@ SEQUENCE = re.compile(r"\x1b\[([0-9;]*)m")
 class Colours:
     def __init__(self):
         self.foreground, self.background, self.bold = 7, 0, False
+        self.reverse, self.acs = False, False
 
 
-def runs_of_row(row, state):
+def runs_of_row(row, state, every_cell=False):
     foreground, background, bold = state.foreground, state.background, state.bold
+    reverse, acs = state.reverse, state.acs
     cells = []  # (character, "fg/bg")
     at = 0
     while at < len(row):
+        if every_cell and row[at] in "\x0e\x0f":  # SO, SI: into and out of the alternate set
+            acs = row[at] == "\x0e"
+            at += 1
+            continue
         if row[at] == "\x1b":
             match = SEQUENCE.match(row, at)
             if not match:
@@ -34,7 +46,9 @@ def runs_of_row(row, state):
             codes = [int(code) if code else 0 for code in match.group(1).split(";")]
             for code in codes:
                 if code == 0:
-                    foreground, background, bold = 7, 0, False
+                    foreground, background, bold, reverse = 7, 0, False, False
+                elif every_cell and code in (7, 27):
+                    reverse = code == 7
                 elif code == 1:
                     bold = True
                 elif code == 22:
@@ -56,15 +70,25 @@ def runs_of_row(row, state):
         if ord(row[at]) < 0x20:
             raise ValueError("control character %r" % row[at])
         shown = foreground + 8 if bold and foreground < 8 else foreground
-        cells.append((row[at], "%d/%d" % (shown, background)))
+        look = "%d/%d" % (shown, background)
+        if reverse:
+            look += "+reverse"
+        if acs:
+            look += "+acs"
+        cells.append((row[at], look))
         at += 1
     state.foreground, state.background, state.bold = foreground, background, bold
+    state.reverse, state.acs = reverse, acs
 
     runs = []  # [first column, last column, colour]
     for column, (character, colour) in enumerate(cells, start=1):
-        if character == " ":
+        if character == " " and not every_cell:
             continue
-        if runs and runs[-1][2] == colour:
+        # A blank shows its background alone (in reverse video its foreground is what shows): it
+        # belongs to the run before it where that run has the same background.
+        blank_joins = (every_cell and character == " " and "+reverse" not in colour and runs and
+                       runs[-1][2].split("/", 1)[1] == colour.split("/", 1)[1])
+        if runs and (runs[-1][2] == colour or blank_joins):
             runs[-1][1] = column
         else:
             runs.append([column, column, colour])
@@ -72,13 +96,17 @@ def runs_of_row(row, state):
 
 
 def main():
+    every_cell = sys.argv[1:] == ["--cells"]
+    if sys.argv[1:] and not every_cell:
+        print("usage: screen_colours.py [--cells] <capture", file=sys.stderr)
+        return 2
     rows = sys.stdin.read().split("\n")
     if rows and rows[-1] == "":
         rows.pop()
     state = Colours()
     try:
         for number, row in enumerate(rows, start=1):
-            print(("row %d: %s" % (number, runs_of_row(row, state))).rstrip())
+            print(("row %d: %s" % (number, runs_of_row(row, state, every_cell))).rstrip())
     except ValueError as fault:
         print("screen_colours: %s" % fault, file=sys.stderr)
         return 1

@@ -1,6 +1,7 @@
 // Files on a disk that is full or write-protected. Each case runs in a child process with a
-// mount namespace of its own, in which a small tmpfs stands for the disk; where the system does
-// not allow that, the case is skipped.
+// mount namespace of its own (made in a user namespace of its own where the user may not make
+// one alone), in which a small tmpfs stands for the disk. Where the system allows neither, the
+// case is skipped; under CI (CI=true) it fails instead, as CI must run it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,14 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "io/output.hpp"
 #include "base/error.hpp"
+#include "io/output.hpp"
 #include "support/error_raised.hpp"
 #include "support/temp_dir.hpp"
 
@@ -40,6 +43,25 @@ std::string entries(const std::filesystem::path& folder) {
   return text;
 }
 
+bool write_whole(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && written;
+}
+
+// A mount namespace of the calling process's own: directly where it has the privilege, else
+// inside a new user namespace in which its user and group are root (what `unshare -rm` does).
+bool own_mount_namespace() {
+  if (::unshare(CLONE_NEWNS) == 0) return true;
+  const std::string uid = std::to_string(::getuid());
+  const std::string gid = std::to_string(::getgid());
+  return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+         write_whole("/proc/self/setgroups", "deny") &&
+         write_whole("/proc/self/uid_map", "0 " + uid + " 1") &&
+         write_whole("/proc/self/gid_map", "0 " + gid + " 1");
+}
+
 // Mounts a tmpfs with the options on "disk" in a private mount namespace of a child process
 // and runs the case there. The case writes what it saw into the returned text; the mount
 // goes with the child.
@@ -47,7 +69,7 @@ std::string run_on_tmpfs(const char* options, const std::function<void(std::ostr
   std::filesystem::create_directory("disk");
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 ||
+    if (!own_mount_namespace() ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("lwt-test", "disk", "tmpfs", MS_NOSUID | MS_NODEV, options) != 0) {
       ::_exit(unsupported);
@@ -72,6 +94,19 @@ std::string run_on_tmpfs(const char* options, const std::function<void(std::ostr
   return test::read_file("seen");
 }
 
+// True where the case could not run: skipped, or under CI a failure.
+bool no_namespace(const std::string& seen) {
+  if (seen != "unsupported") return false;
+  const char* ci = std::getenv("CI");
+  if (ci != nullptr && std::string_view(ci) == "true") {
+    ADD_FAILURE() << "no private mount namespace here, neither directly nor in a user namespace: "
+                     "CI must run this case (as root, or with unprivileged user namespaces)";
+  } else {
+    [] { GTEST_SKIP() << "no private mount namespace here"; }();
+  }
+  return true;
+}
+
 void fill_disk() {
   const int fd = ::open("disk/FILLER", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   const std::string chunk(4096, 'f');
@@ -91,7 +126,7 @@ TEST(DiskFailure, AFullDiskKeepsTheOldConfigurationAndNoTemporaryFile) {
     out << "files " << entries("disk") << "\n";
     out << "config " << test::read_file("disk/CONFIG.LWT") << "\n";
   });
-  if (seen == "unsupported") GTEST_SKIP() << "no private mount namespace here";
+  if (no_namespace(seen)) return;
   EXPECT_EQ(seen, "error 61\nfiles CONFIG.LWT FILLER \nconfig old\x1A\n");
 }
 
@@ -114,7 +149,7 @@ TEST(DiskFailure, AHardcopyFileOnAFullDiskKeepsWhatWasWritten) {
         << "\n";
     out << "close " << error_raised_by([&] { destination->close(); }) << "\n";
   });
-  if (seen == "unsupported") GTEST_SKIP() << "no private mount namespace here";
+  if (no_namespace(seen)) return;
   EXPECT_EQ(seen, "error 61\nkept what was written 1\nclose 61\n");
 }
 
@@ -134,7 +169,7 @@ TEST(DiskFailure, AHardcopyReplacedWhenCompleteKeepsTheOldOneOnAFullDisk) {
     out << "files " << entries("disk") << "\n";
     out << "hardcopy " << test::read_file("disk/HARDCOPY") << "\n";
   });
-  if (seen == "unsupported") GTEST_SKIP() << "no private mount namespace here";
+  if (no_namespace(seen)) return;
   EXPECT_EQ(seen, "error 61\nfiles FILLER HARDCOPY \nhardcopy the old report\x1A\n");
 }
 
@@ -153,7 +188,7 @@ TEST(DiskFailure, AWriteProtectedDiskRefusesEveryWriteAndKeepsItsFiles) {
     out << "files " << entries("disk") << "\n";
     out << "config " << test::read_file("disk/CONFIG.LWT") << "\n";
   });
-  if (seen == "unsupported") GTEST_SKIP() << "no private mount namespace here";
+  if (no_namespace(seen)) return;
   EXPECT_EQ(seen,
             "config 70\nhardcopy over it 70\nnew hardcopy 70\nfiles CONFIG.LWT \n"
             "config old\x1A\n");

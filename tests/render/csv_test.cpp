@@ -100,11 +100,13 @@ BatchReport several_logs() {
   report.logs.push_back(test::failed_log("missing", "No such file or directory"));
   options.seed = 22;
   options.random_bytes = false;
-  report.logs.push_back(
-      test::report_of("a\\b\x1b[0m\tc,d", tools::generate_callers(options).bytes));
+  report.logs.push_back(test::report_of("a\\b\x1b[0m\tc,d\u0080\u009b\u009f",
+                                        tools::generate_callers(options).bytes));
+  // Download names with a quotation mark and no comma: quoted all the same.
   const std::string month_14 =
       test::call("01-01-86", "10:00 AM") +
-      test::logon("B on at 14-02-86, 11:00 AM from SOMEWHERE ELSE, TX, 1200 BAUD, N,8,1");
+      test::logon("B on at 14-02-86, 11:00 AM from SOMEWHERE ELSE, TX, 1200 BAUD, N,8,1") +
+      test::download("\"Q.ZIP") + test::download("R\"S.ZIP");
   report.logs.push_back(test::report_of("MONTH14", month_14));
   report.combined = test::combined_of(report.logs);
   return report;
@@ -150,7 +152,7 @@ TEST(CsvReport, SummaryRowsAreTheJsonReportsFigures) {
   // Hand-checked: the quoted name, the escaped one and the null figures of month 14.
   EXPECT_EQ(rows[1][0], "archive.zip!CALLERS, \"the old one\"");
   EXPECT_NE(csv.find("\"archive.zip!CALLERS, \"\"the old one\"\"\","), std::string::npos);
-  EXPECT_EQ(rows[2][0], "a\\\\b\\u001b[0m\\u0009c,d");
+  EXPECT_EQ(rows[2][0], "a\\\\b\\u001b[0m\\u0009c,d\\u0080\\u009b\\u009f");
   EXPECT_EQ(rows[3][4], "");
   EXPECT_EQ(rows[3].back(), "");
   EXPECT_EQ(rows[3][rows[3].size() - 2], "");
@@ -185,6 +187,9 @@ TEST(CsvReport, DownloadRowsFollowTheReportsOrder) {
   }
   ASSERT_EQ(rows.size(), expected.size() + 1);
   for (std::size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(rows[r + 1], expected[r]) << r;
+  // Hand-checked: a quotation mark alone makes a field quoted, the mark doubled.
+  EXPECT_NE(csv.find("\r\nMONTH14,\"\"\"Q.ZIP\",1\r\n"), std::string::npos);
+  EXPECT_NE(csv.find("\r\nMONTH14,\"R\"\"S.ZIP\",1\r\n"), std::string::npos);
 
   // Only the combined report: its rows alone.
   report.combined_only = true;

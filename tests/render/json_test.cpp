@@ -270,8 +270,8 @@ TEST(JsonReport, AnyBytesRoundTrip) {
                           test::download(hostile.substr(4) + "B") + test::download(high + "\"Q\\") +
                           test::download(std::string("\x01\x1f\x0e\x0f") + high) +
                           test::call("01-02-86", "10:00 AM");
-  LogReport from_log =
-      test::report_of("dir/\x1b]0;title\x07 \"quoted\" \\back\\ \x7f é \u0085", log);
+  LogReport from_log = test::report_of(
+      "dir/\x1b]0;title\x07 \"quoted\" \\back\\ \x7f é \u0085 \u0080\u009b\u009f", log);
   const std::string not_utf8 = "OLD\x80\x9b\xff.ZIP";
   BatchReport report;
   report.logs.push_back(from_log);
@@ -285,6 +285,10 @@ TEST(JsonReport, AnyBytesRoundTrip) {
   EXPECT_NE(text.find("\\u001b"), std::string::npos);
   EXPECT_NE(text.find("\\u007f"), std::string::npos);
   EXPECT_NE(text.find("\\u0085"), std::string::npos);
+  // The name as written: every C1 control, its first and last included, as \u00XX.
+  EXPECT_NE(text.find(R"("name": "dir/\u001b]0;title\u0007 \"quoted\" \\back\\ \u007f é \u0085 )"
+                      R"(\u0080\u009b\u009f")"),
+            std::string::npos);
 
   Json json = Json::parse(text);
   EXPECT_EQ(json["logs"][0]["name"], from_log.name);

@@ -190,6 +190,44 @@ TEST(DateFilter, LinesBeforeTheFirstLogonLineAreLeftOut) {
   EXPECT_EQ(plain.statistics.operator_pages, log.expected.operator_pages + 1);
 }
 
+// The protocol letter belongs to the log, not to a session: a letter set in a session the filter
+// leaves out still decides the transfer of an older session's line without "using ".
+TEST(DateFilter, TheProtocolLetterOfALeftOutSessionCarriesOver) {
+  const auto line = [](const std::string& text, std::size_t length) {
+    std::string record = text;
+    record.resize(length, ' ');
+    return record;
+  };
+  const auto logon = [&](const std::string& date) {
+    return line("JOHN DOE on at " + date +
+                    ", 10:00 AM from FAIRFAX, VA, 1200 BAUD, N,8,1 and the rest of the line",
+                120) +
+           "00:10:00";
+  };
+  struct Case {
+    char letter;  // after "using " in the newest session, the one left out
+    std::int64_t xmodem;
+    std::int64_t ascii;
+  };
+  const Case cases[] = {{'X', 1, 0}, {'x', 1, 0}, {'A', 0, 1}};
+  for (const Case& c : cases) {
+    const std::string bytes =
+        logon("01-02-86") + line("     C:OLD.ZIP Downloaded at 10:05 AM", 64) + logon("01-05-86") +
+        line(std::string("     C:NEW.ZIP Downloaded at 10:05 AM using ") + c.letter, 64);
+    DateRange range;
+    range.until = CivilDate{1986, 1, 3};
+    const Tally tally = filtered_scan(bytes, range);
+    const CallerStatistics& s = tally.statistics;
+    EXPECT_EQ(tally.left_out.sessions, 1) << c.letter;
+    EXPECT_EQ(s.files_downloaded, 1) << c.letter;
+    EXPECT_EQ(s.downloads_xmodem, c.xmodem) << c.letter;
+    EXPECT_EQ(s.downloads_ascii, c.ascii) << c.letter;
+    EXPECT_EQ(s.protocol_letter, std::string(1, c.letter)) << c.letter;
+    ASSERT_EQ(tally.downloads.distinct_files, 1) << c.letter;
+    EXPECT_EQ(tally.downloads.download_names[1], "OLD.ZIP") << c.letter;
+  }
+}
+
 TEST(DateFilter, ALogonDateByTheCalendarRules) {
   struct Case {
     const char* pair_text;

@@ -168,8 +168,14 @@ TEST_P(KeywordSearch, KeywordsAtTheEdgesOfTheLine) {
   }
 }
 
+// Named after the way, so that a skip (a processor without SSE2 or AVX2) says which.
+std::string way_name(const testing::TestParamInfo<Way>& way) {
+  const char* const names[] = {"bytes", "sse2", "avx2", "fastest"};
+  return names[static_cast<int>(way.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, KeywordSearch,
-                         testing::Values(Way::bytes, Way::sse2, Way::avx2, Way::fastest));
+                         testing::Values(Way::bytes, Way::sse2, Way::avx2, Way::fastest), way_name);
 
 // Keywords with the same anchor bytes stand in one bucket; there are never more than eight, and
 // every keyword is in one of them.
