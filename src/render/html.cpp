@@ -98,6 +98,9 @@ void append_html_name(std::string& out, std::string_view name) {
       append_html_code_point(out, cp437_code_point(static_cast<std::uint8_t>(cp)));
     } else if (is_unwanted_in_html(cp)) {
       append_utf8(out, 0xFFFD);
+    } else if (is_direction_or_line_mark(cp)) {
+      // As text, not as a character reference: a reference would still turn the direction.
+      append_visible_escape(out, cp);
     } else {
       append_html_code_point(out, cp);
     }
