@@ -583,9 +583,9 @@ void write_report_figures(std::string& out, const LogReport& report) {
   const std::string_view percentage_label =
       report_lines::percentage_template.substr(0, report_lines::percentage_template.find('#'));
   totals_row(out, "utilisation_text", report_lines::utilisation_label,
-             totals ? std::optional(totals->utilisation_text) : std::nullopt);
+             totals ? std::optional(totals->utilisation_whole) : std::nullopt);
   totals_row(out, "elapsed_text", report_lines::elapsed_label,
-             totals ? std::optional(totals->elapsed_text) : std::nullopt);
+             totals ? std::optional(totals->elapsed_whole) : std::nullopt);
   totals_row(out, "utilisation_percent", percentage_label,
              totals ? std::optional(totals->utilisation_percent) : std::nullopt);
   out += "</tbody>\n</table>\n</div>\n";
@@ -1037,7 +1037,7 @@ void write_overview_row(std::string& out, const LogReport& report, std::string_v
   if (report.totals) {
     const figures::TotalsFigures totals = figures::totals_figures(*report.totals);
     out += "<td>";
-    append_html_log_text(out, totals.utilisation_text);
+    append_html_log_text(out, totals.utilisation_whole);
     out += "<td>";
     append_html_log_text(out, totals.utilisation_percent);
   } else {

@@ -201,7 +201,7 @@ void write_log(const LogReport& report, std::string_view name,
   GlyphLines glyphs(lines);
   if (report.totals) {
     Trace trace;
-    write_report_text(report.tally, *report.totals, glyphs, trace);
+    write_report_text(report.tally, *report.totals, glyphs, trace, DurationForm::whole);
   } else {
     write_report_without_totals(report.tally, glyphs);
   }

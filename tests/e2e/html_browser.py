@@ -393,6 +393,13 @@ def check_report_table(check, where, rows, log):
     for key in ("utilisation_text", "elapsed_text", "utilisation_percent"):
         shown = by_key[key]["cells"][0]["text"] if key in by_key else None
         expected = "(not computed)" if log[key] is None else glyphs(log[key])
+        minutes = log.get(key.replace("_text", "_minutes")) if key.endswith("_text") else None
+        if log[key] is not None and minutes is not None and minutes >= 0:
+            # The page shows the durations whole where JSON keeps the board's six characters
+            # (1234:5 for 1234 hours 56 minutes).
+            expected = "%d:%02d" % divmod(minutes, 60)
+            check.equal("%s.%s: the board's characters" % (where, key),
+                        expected.startswith(log[key]), True)
         check.equal("%s.%s" % (where, key), shown, expected)
 
 
