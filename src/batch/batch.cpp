@@ -374,13 +374,11 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
       all_reported = false;
     }
     if (header.combined) combined.add(report);
-    // With --combined-only a log that could not be read still stands in its place (the
-    // writers show only such logs then).
-    if (!options.combined_only || report.failed()) {
-      if (auto refused = writer->log(report)) {
-        say(err, report.name, *refused);
-        all_reported = false;
-      }
+    // With --combined-only too every log is handed on: the writers show only the logs that
+    // could not be read then, and count the others.
+    if (auto refused = writer->log(report)) {
+      say(err, report.name, *refused);
+      all_reported = false;
     }
     if (progress) {
       progress->add_bytes(report.tally.records * RecordSource::record_length +
