@@ -293,11 +293,18 @@ struct Chart {
 // shown in a narrow column or on a phone.
 constexpr double chart_width = 400;
 constexpr double chart_height = 210;
-constexpr double plot_left = 44;
+constexpr double plot_left = 44;  // at least: the axis takes the room of its widest figure
 constexpr double plot_right = 6;
 constexpr double plot_top = 10;
 constexpr double plot_bottom = 26;
 constexpr double glyph_width = 7.5;  // about, of the labels' characters at their size
+// The width of a figure at the charts' 13px: a digit is 0.64 em in the widest of the usual
+// fonts (DejaVu Sans), a comma or a point half that.
+double figure_width(std::string_view figure) {
+  double width = 0;
+  for (const char c : figure) width += c >= '0' && c <= '9' ? 8.4 : 4.2;
+  return width;
+}
 
 // The step of the value axis: 1, 2 or 5 times a power of ten, for about four lines; whole
 // numbers for counts.
@@ -376,28 +383,40 @@ void write_chart(std::string& out, const Chart& chart) {
   out += chart.bars[most].label;
   out += ").\">\n";
 
-  const double plot_width = chart_width - plot_left - plot_right;
+  // The value axis's figures, and the room the widest of them takes left of the plot: 30,000
+  // must not lose its first digit to the canvas's edge.
+  std::vector<std::string> axis_figures;
+  double widest_figure = 0;
+  for (double value = 0; value <= top + step / 2; value += step) {
+    std::string figure;
+    append_value(figure, value, whole, decimals);
+    widest_figure = std::max(widest_figure, figure_width(figure));
+    axis_figures.push_back(std::move(figure));
+  }
+  const double left = std::max(plot_left, widest_figure + 6);
+
+  const double plot_width = chart_width - left - plot_right;
   const double plot_height = chart_height - plot_top - plot_bottom;
   const double base = plot_top + plot_height;
 
   // The value axis: a line at each step, its figure to the left.
   out += "<path class=\"grid\" d=\"";
-  for (double value = 0; value <= top + step / 2; value += step) {
+  for (std::size_t line = 0; line < axis_figures.size(); ++line) {
     out.push_back('M');
-    append_decimal(out, plot_left, 1);
+    append_decimal(out, left, 1);
     out.push_back(' ');
-    append_decimal(out, base - value / top * plot_height, 1);
+    append_decimal(out, base - static_cast<double>(line) * step / top * plot_height, 1);
     out.push_back('H');
     append_decimal(out, chart_width - plot_right, 1);
   }
   out += "\"/>\n<g text-anchor=\"end\" transform=\"translate(";
-  append_decimal(out, plot_left - 4, 1);
+  append_decimal(out, left - 4, 1);
   out += " 4)\">";
-  for (double value = 0; value <= top + step / 2; value += step) {
+  for (std::size_t line = 0; line < axis_figures.size(); ++line) {
     out += "<text y=\"";
-    append_decimal(out, base - value / top * plot_height, 1);
+    append_decimal(out, base - static_cast<double>(line) * step / top * plot_height, 1);
     out += "\">";
-    append_value(out, value, whole, decimals);
+    out += axis_figures[line];
     out += "</text>";
   }
   // Each bar a stroke as wide as the bar, from the axis up.
@@ -410,7 +429,7 @@ void write_chart(std::string& out, const Chart& chart) {
     const double value = chart.bars[k].value;
     if (value <= 0) continue;
     out.push_back('M');
-    append_decimal(out, plot_left + slot * (static_cast<double>(k) + 0.5), 1);
+    append_decimal(out, left + slot * (static_cast<double>(k) + 0.5), 1);
     out.push_back(' ');
     append_decimal(out, base, 1);
     out.push_back('V');
@@ -424,7 +443,7 @@ void write_chart(std::string& out, const Chart& chart) {
   out += ")\">";
   double free_from = 0;  // where the last label ends
   for (std::size_t k = 0; k < count; k += every) {
-    const double middle = plot_left + slot * (static_cast<double>(k) + 0.5);
+    const double middle = left + slot * (static_cast<double>(k) + 0.5);
     const double half = static_cast<double>(shown_length(chart.bars[k].label)) * glyph_width / 2;
     const double x = std::clamp(middle, half, std::max(half, chart_width - half));
     if (x - half < free_from) continue;

@@ -264,9 +264,16 @@ EXTRACT = r"""
     if (drawn) {
       const box = svg.getBoundingClientRect();
       const bars_box = bars ? bars.getBoundingClientRect() : {width: 0, height: 0};
+      // A figure or label drawn past the canvas's edge is cut there.
+      const outside = [...svg.querySelectorAll('text')].filter(t => {
+        const r = t.getBoundingClientRect();
+        return r.left < box.left - 0.5 || r.right > box.right + 0.5 || r.top < box.top - 0.5 ||
+               r.bottom > box.bottom + 0.5;
+      }).map(t => t.textContent);
       Object.assign(chart, {width: box.width, height: box.height,
                             bars_drawn: [bars_box.width, bars_box.height],
-                            bars_stroke: bars ? getComputedStyle(bars).stroke : null});
+                            bars_stroke: bars ? getComputedStyle(bars).stroke : null,
+                            texts_outside: outside});
     }
     return chart;
   });
@@ -438,6 +445,8 @@ def check_chart(check, where, chart, values):
         if chart["width"] <= 0 or chart["height"] <= 0:
             check.fault(where, "the chart is not drawn (%sx%s)" % (chart["width"],
                                                                    chart["height"]))
+        if chart["texts_outside"]:
+            check.fault(where, "texts cut at the chart's edge: %r" % chart["texts_outside"])
         # The box of the bars' path leaves out their strokes' width: one bar alone has none.
         if chart["bars_drawn"][1] <= 0 or chart["bar_width"] <= 0 or \
                 chart["bars_stroke"] in (None, "none", "rgba(0, 0, 0, 0)"):

@@ -99,6 +99,11 @@ run thousand.html thousand
 size=$(stat -c %s thousand.html)
 [ "$size" -lt $((16 << 20)) ] || fail "1000 logs: $size bytes, not under 16 MiB"
 /usr/bin/python3 "$checker" --shots "$shots" thousand.html thousand.json || fail "thousand.html"
+# Their combined report alone: figures of six and seven digits on the charts' axes, whole.
+run combined.html --combined-only thousand
+grep -q '<p class="muted">1000 logs, and the combined report of the logs read\.</p>' combined.html ||
+  fail "combined.html does not count the logs: $(grep -m1 'class="muted"' combined.html)"
+/usr/bin/python3 "$checker" --shots "$shots" combined.html combined.json || fail "combined.html"
 ls "$shots"/one.png "$shots"/several-dark.png "$shots"/months-phone.png "$shots"/thousand.png \
   >/dev/null || fail "screenshots missing from $shots"
 echo "PASS html browser ($size bytes for 1000 logs; screenshots in $shots)"
