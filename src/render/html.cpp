@@ -639,11 +639,12 @@ void write_period(std::string& out, const CallerStatistics& statistics) {
   out += "</p>\n";
 }
 
-// The calls: logons that were not denied, the callers' at every speed and the sysop's.
+// The calls: logons that were not denied, the callers' at every speed and the sysop's. Named
+// apart from the board's total calls, which count only the callers at 1200 and 300 baud.
 void write_calls(std::string& out, const CallStatistics& calls) {
-  out += "<p data-figure=\"calls\"><span data-key=\"user\">";
+  out += "<p data-figure=\"calls\">Calls logged at any speed: <span data-key=\"user\">";
   append_count(out, calls.user_calls);
-  out += "</span> calls by callers, at every speed, and <span data-key=\"sysop\">";
+  out += "</span> by callers and <span data-key=\"sysop\">";
   append_count(out, calls.sysop_calls);
   out += "</span> by the sysop.</p>\n";
 }
@@ -1184,9 +1185,10 @@ struct HtmlReport::State {
       html +=
           "<nav aria-labelledby=\"overview\">\n<h2 id=\"overview\">Logs</h2>\n"
           "<div class=\"scroll\"><table data-figure=\"logs\">\n"
-          "<caption>Each log links to its report</caption>\n"
+          "<caption>Each log links to its report. The board&#39;s total calls are its "
+          "report&#39;s: callers at 1200 and 300 baud, and the sysop</caption>\n"
           "<thead><tr><th scope=\"col\">Log</th><th scope=\"col\">First logon</th>"
-          "<th scope=\"col\">Last logon</th><th scope=\"col\">Calls</th>"
+          "<th scope=\"col\">Last logon</th><th scope=\"col\">Board&#39;s total calls</th>"
           "<th scope=\"col\">Downloads</th><th scope=\"col\">Uploads</th>"
           "<th scope=\"col\">Connect time (HHH:MM)</th>"
           "<th scope=\"col\">Utilization</th></tr></thead>\n<tbody>\n";

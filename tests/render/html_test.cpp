@@ -539,10 +539,43 @@ TEST(HtmlReport, OverviewLinksEveryLogToItsSection) {
   EXPECT_EQ(occurrences(only_combined, "<section id=\""), 2u);
   EXPECT_NE(only_combined.find("<section id=\"log-2\""), std::string::npos);
   EXPECT_NE(only_combined.find("<section id=\"combined\""), std::string::npos);
+  EXPECT_NE(only_combined.find(
+                "<p class=\"muted\">3 logs, and the combined report of the logs read.</p>"),
+            std::string::npos);
   // One log alone: no overview, the log's name in the title.
   const std::string single = page_of_log(generated_report("ALONE", 9));
   EXPECT_EQ(single.find("data-figure=\"logs\""), std::string::npos);
   EXPECT_NE(single.find("<title>RBBS-PC caller statistics: ALONE</title>"), std::string::npos);
+}
+
+// Two counts of calls, each under a name of its own: the board's total calls of the overview
+// (callers at 1200 and 300 baud, and the sysop) and the calls logged at any speed of a section.
+TEST(HtmlReport, TheTwoCountsOfCallsAreNamedApart) {
+  const std::string sysop =
+      test::logon("SYSOP on at 06-29-86, 01:15 AM from REMOTE and more of the line ....");
+  const std::string log = call_of("A", "06-29-86", "10:00 AM", "00:10:00", "FAIRFAX, VA", "1200") +
+                          call_of("B", "06-29-86", "11:00 AM", "00:10:00", "FAIRFAX, VA", "2400") +
+                          call_of("C", "06-29-86", "12:00 PM", "00:10:00", "FAIRFAX, VA", "9600") +
+                          sysop;
+  BatchReport report;
+  report.logs = {report_of("ONE", log), report_of("TWO", log)};
+  const std::string html = page_of(report);
+  const std::string_view overview = figure_table(html, "logs");
+  ASSERT_FALSE(overview.empty());
+  EXPECT_NE(overview.find("<th scope=\"col\">Board&#39;s total calls</th>"),
+            std::string_view::npos);
+  EXPECT_EQ(overview.find("<th scope=\"col\">Calls</th>"), std::string_view::npos);
+  // Its row: one caller at 1200 baud and the sysop.
+  EXPECT_NE(overview.find(">ONE</a><td>"), std::string_view::npos);
+  const std::string_view row = part(overview, ">ONE</a>", "\n");
+  const std::vector<std::string> cells = texts_after(row, "<td>");
+  ASSERT_GE(cells.size(), 3u);
+  EXPECT_EQ(cells[2], "2");
+  // The section: the three callers and the sysop, named as the calls logged at any speed.
+  EXPECT_NE(html.find("<p data-figure=\"calls\">Calls logged at any speed: <span "
+                      "data-key=\"user\">3</span> by callers and <span "
+                      "data-key=\"sysop\">1</span> by the sysop.</p>"),
+            std::string::npos);
 }
 
 // A call every day from a first day for a number of days, by 200 callers from 50 cities.
