@@ -171,14 +171,16 @@ LogReport tally_log_read(const LogItem& item, const TallySettings& settings,
 // tables is given back as the failure unwinds, and the other logs are still read.
 LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
                             std::atomic<bool>* stop, unsigned cores, int signals_fd = -1) {
+  LogReport report;
   try {
-    return tally_log_read(item, settings, stop, cores, signals_fd);
+    report = tally_log_read(item, settings, stop, cores, signals_fd);
   } catch (const std::bad_alloc&) {
-    LogReport report;
+    report = LogReport{};
     report.name = item.name;
     report.failure = not_enough_memory;
-    return report;
   }
+  if (settings.log_ended) settings.log_ended(report);
+  return report;
 }
 
 // The logs of the run, tallied by a number of jobs side by side and handed on in the order of
@@ -453,31 +455,36 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   }
 
   std::optional<ProgressLine> progress;
-  if (!options.quiet && isatty(STDERR_FILENO) != 0) progress.emplace(0, standard_error_writer());
+  if (!options.quiet && isatty(STDERR_FILENO) != 0) {
+    progress.emplace(0, standard_error_writer(), ProgressLine::Clock::now,
+                     ProgressLine::default_interval, ProgressLine::Turns::every_interval);
+    settings.log_ended = [&progress](const LogReport& report) {
+      progress->log_done(report.tally.records * RecordSource::record_length +
+                         report.tally.tail_bytes);
+    };
+  }
+  // A message begins a line of its own: never after the progress line's figures.
+  const auto tell = [&](const std::string& name, const std::string& reason) {
+    if (!progress) return say(err, name, reason);
+    progress->with_line_cleared([&] { say(err, name, reason); });
+  };
 
   bool all_reported = true;
   std::size_t logs_read = 0;
   CombinedReport combined;
   const auto hand_on = [&](const LogReport& report) {
     if (report.failed()) {
-      say(err, report.name, report.failure);
+      tell(report.name, report.failure);
       all_reported = false;
     } else {
       ++logs_read;
     }
     if (header.combined) combined.add(report);
-    // With --combined-only a log that could not be read still stands in its place (the
-    // writers show only such logs then).
-    if (!options.combined_only || report.failed()) {
-      if (auto refused = writer->log(report)) {
-        say(err, report.name, *refused);
-        all_reported = false;
-      }
-    }
-    if (progress) {
-      progress->add_bytes(report.tally.records * RecordSource::record_length +
-                          report.tally.tail_bytes);
-      progress->log_done();
+    // With --combined-only too every log is handed on: the writers show only the logs that
+    // could not be read then, and count the others.
+    if (auto refused = writer->log(report)) {
+      tell(report.name, *refused);
+      all_reported = false;
     }
   };
 
@@ -553,7 +560,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     std::optional<LogReport> whole;
     if (header.combined) whole = combined.finish();
     if (auto refused = writer->end(whole ? &*whole : nullptr)) {
-      say(err, whole ? whole->name : "*combined*", *refused);
+      tell(whole ? whole->name : "*combined*", *refused);
       all_reported = false;
     }
     if (progress) progress->finish();
@@ -575,7 +582,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     // any program in a pipeline); every other failure is said. A temporary output file is
     // removed on the way out.
     if (!output_file && standard_output.broken_pipe()) signals.check();
-    say(err, output_file ? decode_name(*options.output_path) : "standard output", failure.what());
+    tell(output_file ? decode_name(*options.output_path) : "standard output", failure.what());
     return 1;
   } catch (const EndingSignal&) {
     throw;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "batch/inputs.hpp"
@@ -26,6 +27,9 @@ struct TallySettings {
   std::uint64_t split_bytes = std::uint64_t{4} << 20;
   std::int64_t min_part_records = 16384;
   unsigned parts_per_core = 4;
+  // Told of each log as it ends, read or failed, in the job that read it (the progress line
+  // counts it there, whatever the order the reports are handed on in).
+  std::function<void(const LogReport&)> log_ended;
 };
 
 // One log: opened, scanned, filtered by its dates, finished (the download table in name order,

@@ -17,10 +17,12 @@ std::string progress_text(const ProgressFigures& figures) {
          std::to_string(whole) + "." + std::to_string(tenths) + " MiB read";
 }
 
-ProgressLine::ProgressLine(std::size_t logs_total, Write write, Now now, Clock::duration interval)
+ProgressLine::ProgressLine(std::size_t logs_total, Write write, Now now, Clock::duration interval,
+                           Turns turns)
     : write_(std::move(write)), now_(std::move(now)), interval_(interval) {
   figures_.logs_total = logs_total;
   last_shown_ = now_();
+  if (turns == Turns::every_interval) turns_ = std::thread([this] { take_turns(); });
 }
 
 ProgressLine::~ProgressLine() {
@@ -39,19 +41,35 @@ void ProgressLine::add_total(std::size_t logs) {
   show_if_due();
 }
 
-void ProgressLine::log_done() {
+void ProgressLine::log_done(std::uint64_t bytes) {
   const std::lock_guard lock(mutex_);
   ++figures_.logs_done;
+  figures_.bytes_read += bytes;
   show_if_due();
 }
 
-void ProgressLine::finish() {
+void ProgressLine::with_line_cleared(const std::function<void()>& write_message) {
   const std::lock_guard lock(mutex_);
-  if (finished_) return;
-  finished_ = true;
-  if (shown_length_ == 0) return;
-  write_("\r" + std::string(shown_length_, ' ') + "\r");
-  shown_length_ = 0;
+  clear_line();
+  write_message();
+}
+
+void ProgressLine::finish() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!finished_) {
+      finished_ = true;
+      clear_line();
+    }
+  }
+  finishing_.notify_all();
+  if (turns_.joinable() && turns_.get_id() != std::this_thread::get_id()) turns_.join();
+}
+
+void ProgressLine::clear_line() {
+  if (shown_.empty()) return;
+  write_("\r" + std::string(shown_.size(), ' ') + "\r");
+  shown_.clear();
 }
 
 void ProgressLine::show_if_due() {
@@ -60,9 +78,19 @@ void ProgressLine::show_if_due() {
   if (now - last_shown_ < interval_) return;
   last_shown_ = now;
   // The figures only grow, so each text covers the one before it.
-  const std::string text = progress_text(figures_);
+  std::string text = progress_text(figures_);
+  if (text == shown_) return;
   write_("\r" + text);
-  shown_length_ = text.size();
+  shown_ = std::move(text);
+}
+
+void ProgressLine::take_turns() {
+  std::unique_lock lock(mutex_);
+  while (!finished_) {
+    // Waits on the steady clock whatever clock the figures are timed by.
+    finishing_.wait_for(lock, interval_);
+    show_if_due();
+  }
 }
 
 ProgressLine::Write standard_error_writer() {

@@ -48,9 +48,9 @@ class HardcopyWriter final : public ReportWriter {
  public:
   explicit HardcopyWriter(ByteSink& out) : out_(out) {}
 
-  void begin(const RunHeader&) override {}
+  void begin(const RunHeader& header) override { combined_only_ = header.combined_only; }
   std::optional<std::string> log(const LogReport& report) override {
-    if (report.failed()) return std::nullopt;
+    if (report.failed() || combined_only_) return std::nullopt;
     return write(report);
   }
   std::optional<std::string> end(const LogReport* combined) override {
@@ -72,17 +72,27 @@ class HardcopyWriter final : public ReportWriter {
   }
 
   ByteSink& out_;
+  bool combined_only_ = false;
 };
+
+// Whether a format is told of --combined-only and given every log (it counts the logs of the
+// run, JSON, text and HTML), or shows no log then and is given none (CSV, bulletin).
+enum class CombinedOnly { told, not_told };
 
 // The streaming writers of the render formats, made when the run's header is known.
 template <class Report>
 class StreamWriter final : public ReportWriter {
  public:
   using Make = std::function<std::unique_ptr<Report>(const RunHeader&)>;
-  explicit StreamWriter(Make make) : make_(std::move(make)) {}
+  explicit StreamWriter(Make make, CombinedOnly combined_only = CombinedOnly::told)
+      : make_(std::move(make)), combined_only_(combined_only) {}
 
-  void begin(const RunHeader& header) override { report_ = make_(header); }
+  void begin(const RunHeader& header) override {
+    report_ = make_(header);
+    skip_read_logs_ = header.combined_only && combined_only_ == CombinedOnly::not_told;
+  }
   std::optional<std::string> log(const LogReport& report) override {
+    if (skip_read_logs_ && !report.failed()) return std::nullopt;
     report_->log(report);
     return std::nullopt;
   }
@@ -93,6 +103,8 @@ class StreamWriter final : public ReportWriter {
 
  private:
   Make make_;
+  CombinedOnly combined_only_;
+  bool skip_read_logs_ = false;
   std::unique_ptr<Report> report_;
 };
 
@@ -141,7 +153,8 @@ std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, By
       return std::make_unique<StreamWriter<CsvReport>>(
           [&out, rows = csv_rows(options.table), tables](const RunHeader&) {
             return std::make_unique<CsvReport>(out, rows, tables);
-          });
+          },
+          CombinedOnly::not_told);
     case OutputFormat::text:
       return std::make_unique<StreamWriter<TextReport>>([&out, tables](const RunHeader& header) {
         return std::make_unique<TextReport>(out, header.since, header.until, header.combined_only,
@@ -164,7 +177,8 @@ std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, By
             settings.since = header.since;
             settings.until = header.until;
             return std::make_unique<BulletinReport>(out, settings);
-          });
+          },
+          CombinedOnly::not_told);
   }
   return nullptr;
 }

@@ -26,9 +26,10 @@ class ReportWriter {
  public:
   virtual ~ReportWriter() = default;
   virtual void begin(const RunHeader& header) = 0;
-  // One log's report (or its failure). A log the format cannot show (the hardcopy of a log the
-  // interactive program would not report) gives the reason, for standard error; it counts as a
-  // log that could not be reported.
+  // One log's report (or its failure), every log of the run, also with --combined-only, where
+  // the writer shows only the logs that could not be read. A log the format cannot show (the
+  // hardcopy of a log the interactive program would not report) gives the reason, for standard
+  // error; it counts as a log that could not be reported.
   virtual std::optional<std::string> log(const LogReport& report) = 0;
   // After the last log; the combined report when asked for.
   virtual std::optional<std::string> end(const LogReport* combined) = 0;

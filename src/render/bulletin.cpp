@@ -197,8 +197,8 @@ class Screen {
     const CallStatistics& calls = report.tally.calls;
     write_title(cp437_of_name(title));
     write_period(report.tally);
-    write_calls(report.tally);
-    blank_line();
+    // The files share the calls' line, or take the blank line after it.
+    if (write_calls(report.tally) == 1) blank_line();
     write_hours(calls);
     blank_line();
     write_lists(report.tally);
@@ -255,7 +255,10 @@ class Screen {
     end(period);
   }
 
-  void write_calls(const Tally& tally) {
+  // The calls, and the files moved at the right where they fit there whole: a year's figures may
+  // not stand at their usual column, and a number is never cut. Where the two do not fit on one
+  // line, the files take the blank line below. Returns the lines written.
+  int write_calls(const Tally& tally) {
     ScreenLine calls = line();
     calls.put(Role::label, " Calls");
     calls.blanks_to(label_width);
@@ -263,12 +266,32 @@ class Screen {
     calls.put(Role::plain, " by callers, ");
     calls.put(Role::figure, count_text(tally.calls.sysop_calls));
     calls.put(Role::plain, " by the sysop");
-    calls.blanks_to(files_figures_column);
-    calls.put(Role::label, "Downloads ");
-    calls.put(Role::figure, count_text(tally.statistics.files_downloaded));
-    calls.put(Role::label, "  Uploads ");
-    calls.put(Role::figure, count_text(tally.statistics.files_uploaded));
+
+    const std::string downloads = count_text(tally.statistics.files_downloaded);
+    const std::string uploads = count_text(tally.statistics.files_uploaded);
+    constexpr std::string_view downloads_label = "Downloads ";
+    constexpr std::string_view uploads_label = "  Uploads ";
+    const int files_width = static_cast<int>(downloads_label.size() + downloads.size() +
+                                             uploads_label.size() + uploads.size());
+    const int files_column = std::min(files_figures_column, bulletin_columns - files_width);
+    const auto put_files = [&](ScreenLine& files) {
+      files.put(Role::label, downloads_label);
+      files.put(Role::figure, downloads);
+      files.put(Role::label, uploads_label);
+      files.put(Role::figure, uploads);
+    };
+    if (calls.columns() + 2 <= files_column) {
+      calls.blanks_to(files_column);
+      put_files(calls);
+      end(calls);
+      return 1;
+    }
     end(calls);
+    ScreenLine files = line();
+    files.blanks_to(std::max(label_width, files_column));
+    put_files(files);
+    end(files);
+    return 2;
   }
 
   void write_hours(const CallStatistics& calls) {

@@ -21,6 +21,22 @@ struct NamedLog {
   std::string_view name;
 };
 
+// A spreadsheet takes a field beginning with one of these as a formula (=HYPERLINK(...),
+// @SUM(A1); a tab or a carriage return may stand before one): a text from a log or a name that
+// begins so gets a leading ' and stays text. The numbers of the report are never changed.
+bool starts_like_formula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// A log's or a member's name as a field holds it. The name - of standard input stands as it is:
+// alone it is no formula.
+std::string name_text(std::string_view name) {
+  std::string text;
+  if (name != "-" && starts_like_formula(name)) text.push_back('\'');
+  append_name_text(text, name, QuoteMark::plain);
+  return text;
+}
+
 class CsvWriter {
  public:
   explicit CsvWriter(ByteSink& sink) : sink_(sink) {}
@@ -40,13 +56,10 @@ class CsvWriter {
     }
     row_.push_back('"');
   }
-  void name_field(std::string_view name) {
-    std::string text;
-    append_name_text(text, name, QuoteMark::plain);
-    field(text);
-  }
+  void name_field(std::string_view name) { field(name_text(name)); }
   void log_text_field(std::string_view cp437_bytes) {
     std::string text;
+    if (starts_like_formula(cp437_bytes)) text.push_back('\'');
     append_log_text(text, cp437_bytes, QuoteMark::plain);
     field(text);
   }
@@ -130,8 +143,7 @@ void write_downloads_header(CsvWriter& csv) {
 void write_downloads(const std::vector<NamedLog>& logs, CsvWriter& csv) {
   for (const NamedLog& log : logs) {
     const DownloadTable& table = log.report->tally.downloads;
-    std::string name;
-    append_name_text(name, log.name, QuoteMark::plain);
+    const std::string name = name_text(log.name);
     for (int slot = 1; slot <= table.distinct_files; ++slot) {
       const auto at = static_cast<std::size_t>(slot);
       csv.field(name);
@@ -199,8 +211,7 @@ void write_call_rows(const NamedLog& log, CsvRows rows, const call_tables::Setti
                      CsvWriter& csv) {
   const Tally& tally = log.report->tally;
   const CallStatistics& calls = tally.calls;
-  std::string name;
-  append_name_text(name, log.name, QuoteMark::plain);
+  const std::string name = name_text(log.name);
   const auto count_rows = [&](const std::vector<call_tables::CountRow>& counts) {
     for (const call_tables::CountRow& row : counts) {
       csv.field(name);

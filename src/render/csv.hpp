@@ -3,8 +3,10 @@
 // quotation mark (doubled inside), no byte-order mark, a header row whose column names are the
 // keys of the JSON report. A null of the JSON report is an empty field. Texts are those of the
 // JSON report's strings: log bytes decoded as code page 437, control bytes as the six characters
-// \u00XX and the backslash as \\ (render/escape.hpp), a quotation mark as itself. Logs that could
-// not be read are left out.
+// \u00XX and the backslash as \\ (render/escape.hpp), a quotation mark as itself; a text (from a
+// log, or a name) that a spreadsheet would take for a formula, beginning with = + - @, a tab or a
+// carriage return, with a leading ' (numbers never; nor the name - of standard input). Logs that
+// could not be read are left out.
 
 #include <memory>
 

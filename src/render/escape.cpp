@@ -10,13 +10,13 @@ namespace {
 constexpr std::string_view hex_digits = "0123456789abcdef";
 
 void append_control_escape(std::string& out, unsigned code) {
-  out += "\\u00";
-  out.push_back(hex_digits[(code >> 4) & 0xF]);
-  out.push_back(hex_digits[code & 0xF]);
+  out += "\\u";
+  for (const int shift : {12, 8, 4, 0}) out.push_back(hex_digits[(code >> shift) & 0xF]);
 }
 
 bool is_control(char32_t code_point) {
-  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F) ||
+         is_direction_or_line_mark(code_point);
 }
 
 // The characters 0x20 to 0x7E but the quotation mark and the backslash stand for themselves.
@@ -35,6 +35,18 @@ void append_ascii_special(std::string& out, unsigned char byte, QuoteMark quote)
 }
 
 }  // namespace
+
+bool is_direction_or_line_mark(char32_t code_point) {
+  return (code_point >= 0x202A && code_point <= 0x202E) ||
+         (code_point >= 0x2066 && code_point <= 0x2069) || code_point == 0x2028 ||
+         code_point == 0x2029;
+}
+
+void append_visible_escape(std::string& out, char32_t code_point) {
+  constexpr std::string_view upper_digits = "0123456789ABCDEF";
+  out += "\\u";
+  for (const int shift : {12, 8, 4, 0}) out.push_back(upper_digits[(code_point >> shift) & 0xF]);
+}
 
 void append_log_text(std::string& out, std::string_view cp437_bytes, QuoteMark quote) {
   std::size_t at = 0;

@@ -8,8 +8,11 @@
 // backslash is written \\, so that an escape in the text cannot be mistaken for a control byte.
 //
 // Names (of logs and archive members, and the reasons of failures) are UTF-8 already; their
-// control characters (U+0000 to U+001F, U+007F to U+009F) are written \u00XX the same way. A
-// name that is not valid UTF-8 is taken as code page 437 bytes, the way old archives hold names.
+// control characters (U+0000 to U+001F, U+007F to U+009F) are written \u00XX the same way, and
+// so are the characters that turn the direction of the text or break its line (U+202A to
+// U+202E, U+2066 to U+2069, U+2028, U+2029: \u202e), which would otherwise make a name read as
+// another one. A name that is not valid UTF-8 is taken as code page 437 bytes, the way old
+// archives hold names.
 
 #include <cstddef>
 #include <optional>
@@ -22,6 +25,12 @@ namespace lwt {
 
 // JSON writes a quotation mark as \"; CSV leaves it to its own quoting, which doubles it.
 enum class QuoteMark { escaped, plain };
+
+// The embeddings, overrides and isolates of bidirectional text and the line and paragraph
+// separators: shown as escapes in names by every format, never passed on to take effect.
+bool is_direction_or_line_mark(char32_t code_point);
+// Such a character as the readers of the text and HTML reports see it: \u202E.
+void append_visible_escape(std::string& out, char32_t code_point);
 
 void append_log_text(std::string& out, std::string_view cp437_bytes, QuoteMark quote);
 void append_name_text(std::string& out, std::string_view name, QuoteMark quote);

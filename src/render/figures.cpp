@@ -91,6 +91,8 @@ TotalsFigures totals_figures(const ReportTotals& totals) {
   figures.elapsed_minutes = std::llround(totals.elapsed_minutes);
   figures.utilisation_text = trimmed(report_lines::first_six(totals.utilisation_text));
   figures.elapsed_text = trimmed(report_lines::first_six(totals.elapsed_text));
+  figures.utilisation_whole = trimmed(report_lines::hours_and_minutes(totals.utilisation_text));
+  figures.elapsed_whole = trimmed(report_lines::hours_and_minutes(totals.elapsed_text));
   const std::string percentage = report_lines::percentage_text(totals);
   const std::size_t field = report_lines::percentage_template.find('#');
   figures.utilisation_percent = trimmed(std::string_view(percentage).substr(field));

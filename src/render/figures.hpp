@@ -45,9 +45,13 @@ struct TotalsFigures {
   std::int64_t utilisation_minutes = 0;
   std::int64_t elapsed_minutes = 0;
   // What the report prints on its three lines, blanks trimmed: "2:03", "62:50", "3%", "%100%".
+  // The board prints six characters of each duration: "1234:5" for 1234 hours 56 minutes.
   std::string utilisation_text;
   std::string elapsed_text;
   std::string utilisation_percent;
+  // The two durations whole, blanks trimmed: "1234:56".
+  std::string utilisation_whole;
+  std::string elapsed_whole;
 };
 TotalsFigures totals_figures(const ReportTotals& totals);
 

@@ -37,8 +37,12 @@ void write_list_page_header(const Tally& tally, LineSink& sink) {
 
 }  // namespace
 
-void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink& sink,
-                       Trace& trace) {
+void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink& sink, Trace& trace,
+                       DurationForm durations) {
+  const auto duration = [durations](const std::string& text) {
+    return durations == DurationForm::whole ? report_lines::hours_and_minutes(text)
+                                            : report_lines::first_six(text);
+  };
   trace.set_step(Step::report_header);
   write_header_line(tally.statistics, sink);
   sink.line(" ");  // the screen's top rule
@@ -56,9 +60,9 @@ void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink&
   write_heading(sink, report_lines::system_control_heading);
   write_figures(sink, report_lines::system_control(tally));
   sink.text(report_lines::utilisation_label);
-  sink.line(report_lines::first_six(totals.utilisation_text));
+  sink.line(duration(totals.utilisation_text));
   sink.text(report_lines::elapsed_label);
-  sink.line(report_lines::first_six(totals.elapsed_text));
+  sink.line(duration(totals.elapsed_text));
   sink.line(report_lines::percentage_text(totals));
 }
 

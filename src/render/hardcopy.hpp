@@ -11,9 +11,13 @@ namespace lwt {
 
 // Steps 1170 to 1420 for the report text, then write_download_pages.
 void write_hardcopy(const Tally& tally, const ReportTotals& totals, LineSink& sink, Trace& trace);
+// How the two durations are printed: the board's six characters ("1234:5"), or whole
+// ("1234:56") for the batch reports that are read rather than kept as the board's paper.
+enum class DurationForm { board, whole };
+
 // The 36 lines of the report text: steps 1170 (header), 1180 and 1200 (page 1), 1420 (page 2).
-void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink& sink,
-                       Trace& trace);
+void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink& sink, Trace& trace,
+                       DurationForm durations = DurationForm::board);
 // Step 2619: the first page filled with blank lines; step 2620: the list pages.
 void write_download_pages(const Tally& tally, LineSink& sink, Trace& trace);
 

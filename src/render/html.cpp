@@ -98,6 +98,9 @@ void append_html_name(std::string& out, std::string_view name) {
       append_html_code_point(out, cp437_code_point(static_cast<std::uint8_t>(cp)));
     } else if (is_unwanted_in_html(cp)) {
       append_utf8(out, 0xFFFD);
+    } else if (is_direction_or_line_mark(cp)) {
+      // As text, not as a character reference: a reference would still turn the direction.
+      append_visible_escape(out, cp);
     } else {
       append_html_code_point(out, cp);
     }
@@ -290,11 +293,18 @@ struct Chart {
 // shown in a narrow column or on a phone.
 constexpr double chart_width = 400;
 constexpr double chart_height = 210;
-constexpr double plot_left = 44;
+constexpr double plot_left = 44;  // at least: the axis takes the room of its widest figure
 constexpr double plot_right = 6;
 constexpr double plot_top = 10;
 constexpr double plot_bottom = 26;
 constexpr double glyph_width = 7.5;  // about, of the labels' characters at their size
+// The width of a figure at the charts' 13px: a digit is 0.64 em in the widest of the usual
+// fonts (DejaVu Sans), a comma or a point half that.
+double figure_width(std::string_view figure) {
+  double width = 0;
+  for (const char c : figure) width += c >= '0' && c <= '9' ? 8.4 : 4.2;
+  return width;
+}
 
 // The step of the value axis: 1, 2 or 5 times a power of ten, for about four lines; whole
 // numbers for counts.
@@ -373,28 +383,40 @@ void write_chart(std::string& out, const Chart& chart) {
   out += chart.bars[most].label;
   out += ").\">\n";
 
-  const double plot_width = chart_width - plot_left - plot_right;
+  // The value axis's figures, and the room the widest of them takes left of the plot: 30,000
+  // must not lose its first digit to the canvas's edge.
+  std::vector<std::string> axis_figures;
+  double widest_figure = 0;
+  for (double value = 0; value <= top + step / 2; value += step) {
+    std::string figure;
+    append_value(figure, value, whole, decimals);
+    widest_figure = std::max(widest_figure, figure_width(figure));
+    axis_figures.push_back(std::move(figure));
+  }
+  const double left = std::max(plot_left, widest_figure + 6);
+
+  const double plot_width = chart_width - left - plot_right;
   const double plot_height = chart_height - plot_top - plot_bottom;
   const double base = plot_top + plot_height;
 
   // The value axis: a line at each step, its figure to the left.
   out += "<path class=\"grid\" d=\"";
-  for (double value = 0; value <= top + step / 2; value += step) {
+  for (std::size_t line = 0; line < axis_figures.size(); ++line) {
     out.push_back('M');
-    append_decimal(out, plot_left, 1);
+    append_decimal(out, left, 1);
     out.push_back(' ');
-    append_decimal(out, base - value / top * plot_height, 1);
+    append_decimal(out, base - static_cast<double>(line) * step / top * plot_height, 1);
     out.push_back('H');
     append_decimal(out, chart_width - plot_right, 1);
   }
   out += "\"/>\n<g text-anchor=\"end\" transform=\"translate(";
-  append_decimal(out, plot_left - 4, 1);
+  append_decimal(out, left - 4, 1);
   out += " 4)\">";
-  for (double value = 0; value <= top + step / 2; value += step) {
+  for (std::size_t line = 0; line < axis_figures.size(); ++line) {
     out += "<text y=\"";
-    append_decimal(out, base - value / top * plot_height, 1);
+    append_decimal(out, base - static_cast<double>(line) * step / top * plot_height, 1);
     out += "\">";
-    append_value(out, value, whole, decimals);
+    out += axis_figures[line];
     out += "</text>";
   }
   // Each bar a stroke as wide as the bar, from the axis up.
@@ -407,7 +429,7 @@ void write_chart(std::string& out, const Chart& chart) {
     const double value = chart.bars[k].value;
     if (value <= 0) continue;
     out.push_back('M');
-    append_decimal(out, plot_left + slot * (static_cast<double>(k) + 0.5), 1);
+    append_decimal(out, left + slot * (static_cast<double>(k) + 0.5), 1);
     out.push_back(' ');
     append_decimal(out, base, 1);
     out.push_back('V');
@@ -421,7 +443,7 @@ void write_chart(std::string& out, const Chart& chart) {
   out += ")\">";
   double free_from = 0;  // where the last label ends
   for (std::size_t k = 0; k < count; k += every) {
-    const double middle = plot_left + slot * (static_cast<double>(k) + 0.5);
+    const double middle = left + slot * (static_cast<double>(k) + 0.5);
     const double half = static_cast<double>(shown_length(chart.bars[k].label)) * glyph_width / 2;
     const double x = std::clamp(middle, half, std::max(half, chart_width - half));
     if (x - half < free_from) continue;
@@ -580,9 +602,9 @@ void write_report_figures(std::string& out, const LogReport& report) {
   const std::string_view percentage_label =
       report_lines::percentage_template.substr(0, report_lines::percentage_template.find('#'));
   totals_row(out, "utilisation_text", report_lines::utilisation_label,
-             totals ? std::optional(totals->utilisation_text) : std::nullopt);
+             totals ? std::optional(totals->utilisation_whole) : std::nullopt);
   totals_row(out, "elapsed_text", report_lines::elapsed_label,
-             totals ? std::optional(totals->elapsed_text) : std::nullopt);
+             totals ? std::optional(totals->elapsed_whole) : std::nullopt);
   totals_row(out, "utilisation_percent", percentage_label,
              totals ? std::optional(totals->utilisation_percent) : std::nullopt);
   out += "</tbody>\n</table>\n</div>\n";
@@ -617,11 +639,12 @@ void write_period(std::string& out, const CallerStatistics& statistics) {
   out += "</p>\n";
 }
 
-// The calls: logons that were not denied, the callers' at every speed and the sysop's.
+// The calls: logons that were not denied, the callers' at every speed and the sysop's. Named
+// apart from the board's total calls, which count only the callers at 1200 and 300 baud.
 void write_calls(std::string& out, const CallStatistics& calls) {
-  out += "<p data-figure=\"calls\"><span data-key=\"user\">";
+  out += "<p data-figure=\"calls\">Calls logged at any speed: <span data-key=\"user\">";
   append_count(out, calls.user_calls);
-  out += "</span> calls by callers, at every speed, and <span data-key=\"sysop\">";
+  out += "</span> by callers and <span data-key=\"sysop\">";
   append_count(out, calls.sysop_calls);
   out += "</span> by the sysop.</p>\n";
 }
@@ -1034,7 +1057,7 @@ void write_overview_row(std::string& out, const LogReport& report, std::string_v
   if (report.totals) {
     const figures::TotalsFigures totals = figures::totals_figures(*report.totals);
     out += "<td>";
-    append_html_log_text(out, totals.utilisation_text);
+    append_html_log_text(out, totals.utilisation_whole);
     out += "<td>";
     append_html_log_text(out, totals.utilisation_percent);
   } else {
@@ -1162,9 +1185,10 @@ struct HtmlReport::State {
       html +=
           "<nav aria-labelledby=\"overview\">\n<h2 id=\"overview\">Logs</h2>\n"
           "<div class=\"scroll\"><table data-figure=\"logs\">\n"
-          "<caption>Each log links to its report</caption>\n"
+          "<caption>Each log links to its report. The board&#39;s total calls are its "
+          "report&#39;s: callers at 1200 and 300 baud, and the sysop</caption>\n"
           "<thead><tr><th scope=\"col\">Log</th><th scope=\"col\">First logon</th>"
-          "<th scope=\"col\">Last logon</th><th scope=\"col\">Calls</th>"
+          "<th scope=\"col\">Last logon</th><th scope=\"col\">Board&#39;s total calls</th>"
           "<th scope=\"col\">Downloads</th><th scope=\"col\">Uploads</th>"
           "<th scope=\"col\">Connect time (HHH:MM)</th>"
           "<th scope=\"col\">Utilization</th></tr></thead>\n<tbody>\n";

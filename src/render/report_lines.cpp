@@ -113,6 +113,10 @@ std::string_view first_six(const std::string& duration) {
   return std::string_view(duration).substr(0, 6);
 }
 
+std::string_view hours_and_minutes(const std::string& duration) {
+  return std::string_view(duration).substr(0, duration.rfind(':'));
+}
+
 std::string percentage_text(const ReportTotals& totals) {
   return apply_template(percentage_template, totals.utilisation_ratio * 100.0f);
 }

@@ -38,6 +38,9 @@ std::string figure_text(const FigureLine& line);
 // The first six characters of a duration text: hours and the tens of minutes when the hours
 // have four digits.
 std::string_view first_six(const std::string& duration);
+// The hours and minutes of a duration text whatever the hours' width ("3306:08" where the
+// board's six characters are "3306:0"), the seconds dropped as the board drops them.
+std::string_view hours_and_minutes(const std::string& duration);
 // The percentage line: the ratio times 100 as a single-precision product.
 std::string percentage_text(const ReportTotals& totals);
 

@@ -49,7 +49,8 @@ int column_width(char32_t cp) {
 }
 
 // A name as it may be shown: control characters below U+0020 and U+007F as the glyphs of their
-// bytes, U+0080 to U+009F (which have none) as U+FFFD; a name that is not UTF-8 as code page 437.
+// bytes, U+0080 to U+009F (which have none) as U+FFFD, the marks that turn the text's direction or
+// break its line as the visible text \u202E; a name that is not UTF-8 as code page 437.
 std::string readable_name(std::string_view name) {
   if (!is_valid_utf8(name)) return cp437_to_utf8(name);
   std::string text;
@@ -61,6 +62,8 @@ std::string readable_name(std::string_view name) {
       append_utf8(text, cp437_code_point(static_cast<std::uint8_t>(cp)));
     } else if (cp >= 0x80 && cp <= 0x9F) {
       append_utf8(text, 0xFFFD);
+    } else if (is_direction_or_line_mark(cp)) {
+      append_visible_escape(text, cp);
     } else {
       text.append(name.substr(begin, at - begin));
     }
@@ -198,7 +201,7 @@ void write_log(const LogReport& report, std::string_view name,
   GlyphLines glyphs(lines);
   if (report.totals) {
     Trace trace;
-    write_report_text(report.tally, *report.totals, glyphs, trace);
+    write_report_text(report.tally, *report.totals, glyphs, trace, DurationForm::whole);
   } else {
     write_report_without_totals(report.tally, glyphs);
   }

@@ -6,11 +6,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/batch.hpp"
 #include "io/signal_watch.hpp"
+#include "support/memory_source.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/callers_generator.hpp"
 
@@ -73,6 +76,29 @@ TEST(BatchJobs, EveryNumberOfJobsGivesTheSameBytes) {
       }
     }
   }
+}
+
+// Each log is told as it ends, read or failed, in whole and in parts, with the bytes read of
+// it: the progress line counts the logs done there, in the job that read each.
+TEST(BatchJobs, EveryLogIsToldAsItEnds) {
+  const std::string big = generated(8, 120000, false);
+  std::vector<std::pair<std::string, std::uint64_t>> ended;
+  TallySettings settings;
+  settings.parts = 4;
+  settings.log_ended = [&ended](const LogReport& report) {
+    ended.emplace_back(report.name, report.tally.records * 64 + report.tally.tail_bytes);
+  };
+  LogItem read;
+  read.name = "BIG";
+  read.size = big.size();
+  read.open = [&big] { return std::make_unique<test::StringRecords>(big); };
+  LogItem failed;
+  failed.name = "missing";
+  failed.failure = "No such file or directory";
+  EXPECT_FALSE(tally_log(read, settings).failed());
+  EXPECT_TRUE(tally_log(failed, settings).failed());
+  EXPECT_EQ(ended, (std::vector<std::pair<std::string, std::uint64_t>>{{"BIG", big.size()},
+                                                                       {"missing", 0}}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +107,58 @@ TEST(ProgressLine, TheDestructorClearsTheLine) {
   }
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes.back(), "\r" + std::string(writes.front().size() - 1, ' ') + "\r");
+}
+
+// A message is written with the line cleared first, never after the figures on their line; the
+// line comes back at its next turn. A log ends with its bytes, counted with it in one step.
+TEST(ProgressLine, AMessageStartsALineOfItsOwn) {
+  ProgressFixture progress(14);
+  progress.line.with_line_cleared([&] { progress.writes.emplace_back("before\n"); });
+  progress.now += 1s;
+  progress.line.log_done(183 * mebibyte);
+  ASSERT_EQ(progress.writes.back(), "\r1/14 logs, 183.0 MiB read");
+  progress.line.with_line_cleared([&] { progress.writes.emplace_back("message\n"); });
+  progress.now += 1s;
+  progress.line.add_bytes(0);
+  EXPECT_EQ(progress.writes,
+            (std::vector<std::string>{"before\n", "\r1/14 logs, 183.0 MiB read",
+                                      "\r" + std::string(25, ' ') + "\r", "message\n",
+                                      "\r1/14 logs, 183.0 MiB read"}));
+}
+
+// With turns of its own the line is drawn once an interval though no figure changes (a slow
+// standard input is being read), and figures that changed within an interval are drawn at the
+// next turn rather than left unshown.
+TEST(ProgressLine, TurnsShowTheLineWhileNothingEnds) {
+  std::mutex mutex;
+  std::vector<std::string> writes;
+  const auto written = [&](const std::string& text) {
+    for (int wait = 0; wait < 10'000; ++wait) {
+      {
+        const std::lock_guard lock(mutex);
+        if (std::find(writes.begin(), writes.end(), text) != writes.end()) return true;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  };
+  ProgressLine line(
+      1,
+      [&](std::string_view bytes) {
+        const std::lock_guard lock(mutex);
+        writes.emplace_back(bytes);
+      },
+      ProgressLine::Clock::now, 5ms, ProgressLine::Turns::every_interval);
+  EXPECT_TRUE(written("\r0/1 logs, 0.0 MiB read"));
+  line.add_total(1);
+  EXPECT_TRUE(written("\r0/2 logs, 0.0 MiB read"));
+  line.log_done(mebibyte);
+  EXPECT_TRUE(written("\r1/2 logs, 1.0 MiB read"));
+  line.finish();
+  const std::lock_guard lock(mutex);
+  EXPECT_EQ(writes.back(), "\r" + std::string(22, ' ') + "\r");
+  // Each text drawn once: a turn does not draw again what stands on the line.
+  for (std::size_t k = 1; k < writes.size(); ++k) EXPECT_NE(writes[k], writes[k - 1]);
 }
 
 // The jobs' threads report at once: no figure is lost.

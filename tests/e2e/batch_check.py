@@ -255,6 +255,14 @@ def check_text(text_path, hardcopy_path):
     for number, (on_screen, printed) in enumerate(zip(text_reports, paper), 1):
         printed["downloads"] = [(name.translate(CONTROL_GLYPHS).rstrip(" "), count)
                                 for name, count in printed["downloads"]]
+        # The text shows the two durations whole where the paper has the board's six
+        # characters: 1234:56 for 1234:5.
+        for key in ("utilisation_text", "elapsed_text"):
+            whole, six = on_screen["figures"][key], printed["figures"][key]
+            if not (re.fullmatch(r"-?\d+:\d\d", whole) and whole.startswith(six)
+                    and (len(whole) == len(six) or len(whole.rjust(3)) > 6)):
+                raise Mismatch("text report %d: %s %r for %r" % (number, key, whole, six))
+            on_screen["figures"][key] = six
         for key in ("period", "figures", "downloads"):
             expect_equal("text report %d: %s" % (number, key), on_screen[key], printed[key])
 

@@ -101,7 +101,7 @@ expect_errors "logwatchtally: missingÜ: No such file or directory"
 generate CALLERS.2 32 2000
 generate CALLERS.3 33 1500 --random-bytes
 logs=(CALLERS CALLERS.2 missing logs.zip CALLERS.3)
-for format in json text csv hardcopy; do
+for format in json text csv hardcopy html bulletin; do
   run_lwt -f "$format" --combined "${logs[@]}"
   expect_status 1 "-f $format --combined"
   expect_errors "logwatchtally: missing: No such file or directory"
@@ -135,4 +135,14 @@ grep -q '^\*combined\*,' only.csv || fail "--combined-only's CSV has no *combine
   fail "--combined-only's text holds more than one report"
 grep -qx 'missing: could not be read: No such file or directory' only.text ||
   fail "--combined-only's text does not name the log that could not be read"
+# The page says how many logs the run read, and shows the combined report and the log that
+# could not be read; the bulletin is the combined screen alone.
+grep -q '<p class="muted">5 logs, and the combined report of the logs read\.</p>' only.html ||
+  fail "--combined-only's page does not count the logs: $(grep -m1 'class="muted"' only.html)"
+grep -q 'No log was read' only.html && fail "--combined-only's page says no log was read"
+[ "$(grep -c '<section' combined.html)/$(grep -c '<section' only.html)" = 6/2 ] ||
+  fail "--combined-only's page does not hold the combined report and the missing log alone"
+[ "$(tail -c "$(stat -c %s only.bulletin)" combined.bulletin | cmp - only.bulletin && echo same)" = same ] ||
+  fail "--combined-only's bulletin is not the end of --combined's"
+[ "$(tr -cd '\n' <only.bulletin | wc -c)" = 23 ] || fail "--combined-only's bulletin is not one screen"
 echo "PASS batch inputs"

@@ -47,6 +47,38 @@ EOF
 head -1 callers.csv | grep -q $'^log,name,calls,connect_seconds,downloads,uploads,first_call,last_call\r$' ||
   fail "csv callers header: $(head -1 callers.csv)"
 
+# Texts a spreadsheet would take for formulas (a caller, a city, a file, a log's name) stay
+# text in every CSV table, with a leading '; the numbers beside them and the name - of standard
+# input are as they are.
+/usr/bin/python3 - <<'EOF'
+def record(text):
+    return text.encode("ascii").ljust(64, b" ")
+logon = ('=HYPERLINK("http://x.invalid","see") on at 01-02-86, 10:00 AM from @SUM(A1), TX, '
+         '1200 BAUD, N,8,1 and the rest').encode("ascii").ljust(120, b" ") + b"00:10:00"
+with open("=FORMULA", "wb") as log:
+    log.write(record("     C:-EVIL.EXE Downloaded at 10:00 PM using X") + logon)
+EOF
+for table in summary callers cities files; do
+  "$BINARY" -q -f csv --table "$table" =FORMULA - <=FORMULA >"formula-$table.csv" ||
+    fail "csv $table of formulas: exit status $?"
+done
+/usr/bin/python3 - <<'EOF' || fail "csv: a text a spreadsheet takes for a formula"
+import csv
+def rows(table):
+    with open(f"formula-{table}.csv", encoding="utf-8", newline="") as f:
+        return list(csv.reader(f, strict=True))
+summary = rows("summary")
+assert [r[0] for r in summary[1:]] == ["'=FORMULA", "-"], summary
+assert summary[1][1] == "3" and summary[1][1:] == summary[2][1:], summary
+caller = "'=HYPERLINK(\"http://x.invalid\",\"see\")"
+callers = rows("callers")
+assert [r[:3] for r in callers[1:]] == [["'=FORMULA", caller, "1"], ["-", caller, "1"]], callers
+cities = rows("cities")
+assert [r[1:] for r in cities[1:]] == [["'@SUM(A1), TX", "1"]] * 2, cities
+files = rows("files")
+assert [r[1:] for r in files[1:]] == [["'-EVIL.EXE", "1"]] * 2, files
+EOF
+
 # Text: the tables after the report, the lists cut as asked, nothing wider than 80 columns and no
 # control byte.
 "$BINARY" -q --top 4 ONE >report.txt || fail "text: exit status $?"

@@ -264,9 +264,16 @@ EXTRACT = r"""
     if (drawn) {
       const box = svg.getBoundingClientRect();
       const bars_box = bars ? bars.getBoundingClientRect() : {width: 0, height: 0};
+      // A figure or label drawn past the canvas's edge is cut there.
+      const outside = [...svg.querySelectorAll('text')].filter(t => {
+        const r = t.getBoundingClientRect();
+        return r.left < box.left - 0.5 || r.right > box.right + 0.5 || r.top < box.top - 0.5 ||
+               r.bottom > box.bottom + 0.5;
+      }).map(t => t.textContent);
       Object.assign(chart, {width: box.width, height: box.height,
                             bars_drawn: [bars_box.width, bars_box.height],
-                            bars_stroke: bars ? getComputedStyle(bars).stroke : null});
+                            bars_stroke: bars ? getComputedStyle(bars).stroke : null,
+                            texts_outside: outside});
     }
     return chart;
   });
@@ -393,6 +400,13 @@ def check_report_table(check, where, rows, log):
     for key in ("utilisation_text", "elapsed_text", "utilisation_percent"):
         shown = by_key[key]["cells"][0]["text"] if key in by_key else None
         expected = "(not computed)" if log[key] is None else glyphs(log[key])
+        minutes = log.get(key.replace("_text", "_minutes")) if key.endswith("_text") else None
+        if log[key] is not None and minutes is not None and minutes >= 0:
+            # The page shows the durations whole where JSON keeps the board's six characters
+            # (1234:5 for 1234 hours 56 minutes).
+            expected = "%d:%02d" % divmod(minutes, 60)
+            check.equal("%s.%s: the board's characters" % (where, key),
+                        expected.startswith(log[key]), True)
         check.equal("%s.%s" % (where, key), shown, expected)
 
 
@@ -431,6 +445,8 @@ def check_chart(check, where, chart, values):
         if chart["width"] <= 0 or chart["height"] <= 0:
             check.fault(where, "the chart is not drawn (%sx%s)" % (chart["width"],
                                                                    chart["height"]))
+        if chart["texts_outside"]:
+            check.fault(where, "texts cut at the chart's edge: %r" % chart["texts_outside"])
         # The box of the bars' path leaves out their strokes' width: one bar alone has none.
         if chart["bars_drawn"][1] <= 0 or chart["bar_width"] <= 0 or \
                 chart["bars_stroke"] in (None, "none", "rgba(0, 0, 0, 0)"):

@@ -103,6 +103,11 @@ run thousand.html 0 thousand
 size=$(stat -c %s thousand.html)
 [ "$size" -lt $((16 << 20)) ] || fail "1000 logs: $size bytes, not under 16 MiB"
 /usr/bin/python3 "$checker" --shots "$shots" thousand.html thousand.json || fail "thousand.html"
+# Their combined report alone: figures of six and seven digits on the charts' axes, whole.
+run combined.html 0 --combined-only thousand
+grep -q '<p class="muted">1000 logs, and the combined report of the logs read\.</p>' combined.html ||
+  fail "combined.html does not count the logs: $(grep -m1 'class="muted"' combined.html)"
+/usr/bin/python3 "$checker" --shots "$shots" combined.html combined.json || fail "combined.html"
 # Standard error held the missing log's messages and nothing else.
 if grep -v "^logwatchtally: missing: " errors.txt >&2; then fail "other messages on standard error"; fi
 ls "$shots"/one.png "$shots"/several-dark.png "$shots"/months-phone.png "$shots"/thousand.png \

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -267,6 +269,66 @@ TEST(Bulletin, PeriodCallsAndHoursOfHandMadeLog) {
   EXPECT_EQ(plain_texts[1], texts[1]);
   EXPECT_EQ(plain_texts[16], texts[16]);
   EXPECT_EQ(plain_texts[22], std::string(79, '-'));
+}
+
+// A count as the screen shows it: 45,270.
+std::string grouped(std::int64_t count) {
+  std::string digits = std::to_string(count);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
+// A year's figures: the files stand at their column while they fit there, else as far right as
+// they fit whole, else on the line below the calls (the blank line there), so that no number is
+// cut and the screen keeps its 23 lines.
+TEST(Bulletin, CallsAndFilesOfAYearAreNeverCut) {
+  struct Case {
+    std::int64_t user_calls, sysop_calls, downloads, uploads;
+    std::string calls_line;
+    std::string next_line;
+  };
+  const Case cases[] = {
+      {5, 1, 4, 0, " Calls     5 by callers, 1 by the sysop           Downloads 4  Uploads 0", ""},
+      {13, 1, 16, 1, " Calls     13 by callers, 1 by the sysop          Downloads 16  Uploads 1",
+       ""},
+      {41'876, 412, 45'270, 4'527,
+       " Calls     41,876 by callers, 412 by the sysop  Downloads 45,270  Uploads 4,527", ""},
+      {1'234'567, 12'345, 2'345'678, 123'456,
+       " Calls     1,234,567 by callers, 12,345 by the sysop",
+       std::string(43, ' ') + "Downloads 2,345,678  Uploads 123,456"},
+      // The widest that the two lines hold: sixteen digits (a log of more than an exabyte).
+      {9'999'999'999'999'999, 9'999'999'999'999'999, 9'999'999'999'999'999, 9'999'999'999'999'999,
+       " Calls     9,999,999,999,999,999 by callers, 9,999,999,999,999,999 by the sysop",
+       std::string(17, ' ') + "Downloads 9,999,999,999,999,999  Uploads 9,999,999,999,999,999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.calls_line);
+    LogReport report = called_report("YEAR", hours_log);
+    report.tally.calls.user_calls = c.user_calls;
+    report.tally.calls.sysop_calls = c.sysop_calls;
+    report.tally.statistics.files_downloaded = c.downloads;
+    report.tally.statistics.files_uploaded = c.uploads;
+    for (const bool ascii : {false, true}) {
+      BulletinSettings settings;
+      settings.ascii = ascii;
+      const std::string screen = bulletin_screen(report, "YEAR", settings);
+      expect_screen_shape(screen, ascii, "year");
+      const std::vector<std::string> texts = texts_of(screen);
+      ASSERT_EQ(texts.size(), std::size_t{bulletin_lines});
+      EXPECT_EQ(texts[2], c.calls_line);
+      EXPECT_EQ(texts[3], c.next_line);
+      // Every figure stands whole on the two lines, and the hours' heading follows them.
+      std::vector<std::string> words;
+      std::istringstream both(texts[2] + "\n" + texts[3]);
+      for (std::string word; both >> word;) words.push_back(word);
+      for (const std::int64_t figure : {c.user_calls, c.sysop_calls, c.downloads, c.uploads}) {
+        EXPECT_NE(std::find(words.begin(), words.end(), grouped(figure)), words.end()) << figure;
+      }
+      EXPECT_EQ(texts[4].substr(0, 25), " Calls by hour of the day");
+    }
+  }
 }
 
 TEST(Bulletin, LogWithoutCallsSaysSo) {

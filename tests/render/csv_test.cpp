@@ -332,6 +332,64 @@ TEST(CsvReport, CallTablesAreTheJsonReportsFigures) {
   EXPECT_EQ(months[1][1].size(), 7u) << months[1][1];
 }
 
+// A spreadsheet opening the CSV takes a field beginning with = + - @ (or a tab or a carriage
+// return before one) for a formula: such a text, from a log or a name, gets a leading ' and stays
+// text; other texts and the numbers are written as they are, and so is the name - of standard
+// input.
+TEST(CsvReport, TextsASpreadsheetWouldTakeForFormulasStayText) {
+  struct Case {
+    std::string text;   // the log's name, the caller's name and city
+    std::string field;  // as read back from the CSV
+    std::string file;   // a file name (no "=" nor blank in it)
+    std::string file_field;
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"http://x.invalid\",\"see\")", "'=HYPERLINK(\"http://x.invalid\",\"see\")",
+       "@EVIL.EXE", "'@EVIL.EXE"},
+      {"@SUM(A1)", "'@SUM(A1)", "+SUM.ZIP", "'+SUM.ZIP"},
+      {"+1+2", "'+1+2", "-1+2.ZIP", "'-1+2.ZIP"},
+      {"-2+3", "'-2+3", "\tTAB.ZIP", "'\\u0009TAB.ZIP"},
+      {"\t=1", "'\\u0009=1", "\rCR.ZIP", "'\\u000dCR.ZIP"},
+      {"\r=1", "'\\u000d=1", "PLAIN.ZIP", "PLAIN.ZIP"},
+      {"PLAIN=1", "PLAIN=1", "'Q.ZIP", "'Q.ZIP"},
+      {"'=1", "'=1", "A-B.ZIP", "A-B.ZIP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string log =
+        test::download(c.file) + test::logon(c.text + " on at 01-02-86, 10:00 AM from " + c.text +
+                                             ", TX, 1200 BAUD, N,8,1 and the rest of the line");
+    BatchReport report;
+    report.logs.push_back(test::batch_report_of(c.text, log));
+    report.logs.push_back(test::batch_report_of("-", log));
+    struct Table {
+      CsvRows rows;
+      std::size_t column;  // of the text from the log
+      std::string field;
+    };
+    for (const Table& table :
+         {Table{CsvRows::summary, 0, c.field}, Table{CsvRows::downloads, 1, c.file_field},
+          Table{CsvRows::callers, 1, c.field}, Table{CsvRows::cities, 1, c.field + ", TX"},
+          Table{CsvRows::files, 1, c.file_field}, Table{CsvRows::hours, 0, c.field}}) {
+      const Rows rows =
+          rows_of(test::rendered([&](ByteSink& sink) { write_csv(report, table.rows, sink); }));
+      ASSERT_GE(rows.size(), 3u);
+      const std::vector<std::string>& first = rows[1];
+      const std::vector<std::string>& from_stdin = rows.back();
+      EXPECT_EQ(first[0], c.field) << rows[0][0];
+      EXPECT_EQ(from_stdin[0], "-");
+      EXPECT_EQ(first[table.column], table.field) << rows[0][table.column];
+      EXPECT_EQ(from_stdin[table.column], table.column == 0 ? "-" : table.field);
+      // The figures beside them are numbers as ever.
+      if (table.rows == CsvRows::summary) {
+        EXPECT_EQ(first[1], "3");
+      } else if (table.rows == CsvRows::callers) {
+        EXPECT_EQ(first[2], "1");
+      }
+    }
+  }
+}
+
 // No log read at all: the header row alone.
 TEST(CsvReport, NoLogReadGivesTheHeaderAlone) {
   BatchReport report;

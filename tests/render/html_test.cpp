@@ -415,6 +415,54 @@ TEST(HtmlReport, FiguresOfHandCheckedLogs) {
   }
 }
 
+// The value axis of every chart takes the room of its widest figure, right-aligned left of the
+// plot: 30,000 keeps its first digit (a digit is drawn at most 8.4 units wide, a comma 4.2).
+// Charts whose figures fit keep the layout they had.
+TEST(HtmlReport, ValueAxisTakesTheRoomOfItsWidestFigure) {
+  struct Case {
+    int calls;
+    std::string top;    // the axis's top figure
+    double axis_right;  // where its figures end
+  };
+  const Case cases[] = {
+      {3, "3", 40}, {4'000, "4,000", 40}, {30'000, "30,000", 48.2}, {150'000, "150,000", 56.6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top);
+    std::string log;
+    log.reserve(static_cast<std::size_t>(c.calls) * 128);
+    const std::string one = call_of("A", "06-29-86", "12:00 AM");
+    for (int k = 0; k < c.calls; ++k) log += one;
+    const std::string html = page_of_log(report_of("LOG", log));
+    for (const std::string_view key :
+         {"speeds", "durations", "calls_by_hour", "calls_by_weekday"}) {
+      SCOPED_TRACE(key);
+      const std::string_view svg = chart(html, key);
+      ASSERT_FALSE(svg.empty());
+      const std::string_view axis = part(svg, "<g text-anchor=\"end\"", "</g>");
+      const std::string_view translate = part(axis, "translate(", ")");
+      const double right = std::stod(std::string(translate.substr(10)));
+      EXPECT_DOUBLE_EQ(right, c.axis_right);
+      std::vector<std::string> figures = texts_after(axis, "\">");
+      ASSERT_GE(figures.size(), 2u);  // the group's own opening first, then each figure
+      figures.erase(figures.begin());
+      ASSERT_FALSE(figures.empty());
+      EXPECT_EQ(figures.front(), "0");
+      EXPECT_EQ(figures.back(), c.top);
+      for (const std::string& figure : figures) {
+        double width = 0;
+        for (const char digit : figure) width += digit == ',' ? 4.2 : 8.4;
+        EXPECT_GE(right - width, 0) << figure;
+      }
+      // The grid and the bars begin right of the figures.
+      const std::string_view grid = part(svg, "class=\"grid\" d=\"M", "H");
+      EXPECT_DOUBLE_EQ(std::stod(std::string(grid.substr(grid.find('M') + 1))), right + 4);
+      const std::string_view bars = part(svg, "class=\"bars\"", "V");
+      ASSERT_NE(bars.find("d=\"M"), std::string_view::npos);
+      EXPECT_GT(std::stod(std::string(bars.substr(bars.find("d=\"M") + 4))), right + 4);
+    }
+  }
+}
+
 // The report's figure lines, label and count, each under the key of its counter.
 TEST(HtmlReport, ReportFiguresAreTheReportsLines) {
   const LogReport log = generated_report("CALLERS", 6);
@@ -491,10 +539,43 @@ TEST(HtmlReport, OverviewLinksEveryLogToItsSection) {
   EXPECT_EQ(occurrences(only_combined, "<section id=\""), 2u);
   EXPECT_NE(only_combined.find("<section id=\"log-2\""), std::string::npos);
   EXPECT_NE(only_combined.find("<section id=\"combined\""), std::string::npos);
+  EXPECT_NE(only_combined.find(
+                "<p class=\"muted\">3 logs, and the combined report of the logs read.</p>"),
+            std::string::npos);
   // One log alone: no overview, the log's name in the title.
   const std::string single = page_of_log(generated_report("ALONE", 9));
   EXPECT_EQ(single.find("data-figure=\"logs\""), std::string::npos);
   EXPECT_NE(single.find("<title>RBBS-PC caller statistics: ALONE</title>"), std::string::npos);
+}
+
+// Two counts of calls, each under a name of its own: the board's total calls of the overview
+// (callers at 1200 and 300 baud, and the sysop) and the calls logged at any speed of a section.
+TEST(HtmlReport, TheTwoCountsOfCallsAreNamedApart) {
+  const std::string sysop =
+      test::logon("SYSOP on at 06-29-86, 01:15 AM from REMOTE and more of the line ....");
+  const std::string log = call_of("A", "06-29-86", "10:00 AM", "00:10:00", "FAIRFAX, VA", "1200") +
+                          call_of("B", "06-29-86", "11:00 AM", "00:10:00", "FAIRFAX, VA", "2400") +
+                          call_of("C", "06-29-86", "12:00 PM", "00:10:00", "FAIRFAX, VA", "9600") +
+                          sysop;
+  BatchReport report;
+  report.logs = {report_of("ONE", log), report_of("TWO", log)};
+  const std::string html = page_of(report);
+  const std::string_view overview = figure_table(html, "logs");
+  ASSERT_FALSE(overview.empty());
+  EXPECT_NE(overview.find("<th scope=\"col\">Board&#39;s total calls</th>"),
+            std::string_view::npos);
+  EXPECT_EQ(overview.find("<th scope=\"col\">Calls</th>"), std::string_view::npos);
+  // Its row: one caller at 1200 baud and the sysop.
+  EXPECT_NE(overview.find(">ONE</a><td>"), std::string_view::npos);
+  const std::string_view row = part(overview, ">ONE</a>", "\n");
+  const std::vector<std::string> cells = texts_after(row, "<td>");
+  ASSERT_GE(cells.size(), 3u);
+  EXPECT_EQ(cells[2], "2");
+  // The section: the three callers and the sysop, named as the calls logged at any speed.
+  EXPECT_NE(html.find("<p data-figure=\"calls\">Calls logged at any speed: <span "
+                      "data-key=\"user\">3</span> by callers and <span "
+                      "data-key=\"sysop\">1</span> by the sysop.</p>"),
+            std::string::npos);
 }
 
 // A call every day from a first day for a number of days, by 200 callers from 50 cities.

@@ -13,6 +13,8 @@
 #include "base/cp437.hpp"
 #include "render/call_text.hpp"
 #include "render/hardcopy.hpp"
+#include "render/html.hpp"
+#include "render/json.hpp"
 #include "render/notes.hpp"
 #include "tests/render/render_fixture.hpp"
 #include "tools/callers_generator.hpp"
@@ -44,10 +46,11 @@ class GlyphLineCollector final : public LineSink {
   std::string line_;
 };
 
-std::vector<std::string> hardcopy_report_lines(const LogReport& log, const ReportTotals& totals) {
+std::vector<std::string> hardcopy_report_lines(const LogReport& log, const ReportTotals& totals,
+                                               DurationForm durations = DurationForm::board) {
   GlyphLineCollector collector;
   Trace trace;
-  write_report_text(log.tally, totals, collector, trace);
+  write_report_text(log.tally, totals, collector, trace, durations);
   return collector.lines;
 }
 
@@ -66,10 +69,11 @@ std::vector<std::string> hardcopy_entry_lines(const LogReport& log) {
   return entries;
 }
 
-// The report text the text format shows for a log: the hardcopy's, or where the totals could not
-// be computed the same lines but the three figures of the totals, shown as not computed.
+// The report text the text format shows for a log: the hardcopy's with the two durations whole,
+// or where the totals could not be computed the same lines but the three figures of the totals,
+// shown as not computed.
 std::vector<std::string> expected_report_lines(const LogReport& log) {
-  if (log.totals) return hardcopy_report_lines(log, *log.totals);
+  if (log.totals) return hardcopy_report_lines(log, *log.totals, DurationForm::whole);
   std::vector<std::string> lines = hardcopy_report_lines(log, ReportTotals{});
   lines.resize(33);
   lines.push_back("Total system utilization time  (HHH:MM)       (not computed)");
@@ -168,6 +172,79 @@ TEST(TextReport, EachLogIsItsNameReportDownloadsAndNotes) {
 
 // Names longer than the line, wide characters, control characters in a name that is UTF-8 and
 // one that is not: all within 80 columns, none raw.
+// The board prints six characters of each duration, so 3306 hours 8 minutes read "3306:0". The
+// text and HTML reports are read: they show the hours and minutes whole. The hardcopy keeps the
+// board's paper, and JSON's utilisation_text and elapsed_text its text.
+TEST(TextReport, DurationsOfAThousandHoursShowWholeInTextAndHtml) {
+  struct Case {
+    int long_calls;           // of 99 hours each
+    std::string last_call;    // duration of the last call
+    std::string last_date;    // of the last call; the first is 01-01-86 at 10:00 AM
+    std::string utilisation;  // whole
+    std::string elapsed;      // whole
+    std::string board_utilisation;
+    std::string board_elapsed;
+  };
+  const Case cases[] = {
+      {0, "02:03:04", "01-03-86", "2:03", "48:08", "2:03", "48:08"},
+      {10, "09:59:59", "02-12-86", "999:59", "1008:08", "999:59", "1008:0"},
+      {33, "39:08:00", "06-01-86", "3306:08", "3624:08", "3306:0", "3624:0"},
+      {120, "00:00:00", "01-01-88", "11880:00", "17520:08", "11880:", "17520:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utilisation);
+    std::string log = test::call("01-01-86", "10:00 AM", "00:00:00");
+    for (int call = 0; call < c.long_calls; ++call) {
+      log += test::call("01-01-86", "11:00 AM", "99:00:00");
+    }
+    log += test::call(c.last_date, "10:08 AM", c.last_call);
+    BatchReport report;
+    report.logs.push_back(test::report_of("CALLERS", log));
+    ASSERT_TRUE(report.logs[0].totals.has_value());
+
+    const std::vector<std::string> text = lines_of(text_of(report));
+    const auto line_of = [](const std::vector<std::string>& lines, std::string_view label) {
+      for (const std::string& line : lines) {
+        if (line.starts_with(label)) return line;
+      }
+      return std::string("no line ") + std::string(label);
+    };
+    const std::string utilisation_label = "Total system utilization time  (HHH:MM)       ";
+    const std::string elapsed_label = "Total elapsed time  (HHH:MM)                  ";
+    // The figure stands where the board's stands, its hours right-aligned in three columns at
+    // least, and goes on to its minutes.
+    const auto at_least_three = [](const std::string& figure) {
+      const std::size_t hours = figure.find(':');
+      return std::string(hours < 3 ? 3 - hours : 0, ' ') + figure;
+    };
+    EXPECT_EQ(line_of(text, utilisation_label), utilisation_label + at_least_three(c.utilisation));
+    EXPECT_EQ(line_of(text, elapsed_label), elapsed_label + at_least_three(c.elapsed));
+
+    const std::vector<std::string> paper =
+        hardcopy_report_lines(report.logs[0], *report.logs[0].totals);
+    EXPECT_EQ(line_of(paper, utilisation_label),
+              utilisation_label + at_least_three(c.board_utilisation).substr(0, 6));
+    EXPECT_EQ(line_of(paper, elapsed_label),
+              elapsed_label + at_least_three(c.board_elapsed).substr(0, 6));
+
+    const test::Json json =
+        test::Json::parse(test::rendered([&](ByteSink& sink) { write_json(report, sink); }));
+    EXPECT_EQ(json["logs"][0]["utilisation_text"], c.board_utilisation);
+    EXPECT_EQ(json["logs"][0]["elapsed_text"], c.board_elapsed);
+
+    const std::string html =
+        test::rendered([&](ByteSink& sink) { write_html(report, sink, HtmlOptions{}); });
+    EXPECT_NE(html.find("<tr data-key=\"utilisation_text\"><th scope=\"row\">Total system "
+                        "utilization time  (HHH:MM)<td>" +
+                        c.utilisation + "\n"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr data-key=\"elapsed_text\"><th scope=\"row\">Total elapsed time  "
+                        "(HHH:MM)<td>" +
+                        c.elapsed + "\n"),
+              std::string::npos);
+  }
+}
+
 TEST(TextReport, NamesAreShownSafelyWithin80Columns) {
   const std::string long_name(200, 'n');
   const std::string wide_name = "记录/" + std::string(60, 'x') + "日志文件记录日志文件记录";

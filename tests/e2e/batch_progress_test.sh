@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The progress line of a batch run, with standard error on a pseudo-terminal: it shows while a
+# slow standard input is read, with the logs already done counted; a message for standard error
+# starts a line of its own, never after the figures; the line is cleared at the end. With -q,
+# or standard error not a terminal, there is none.
+BINARY=$1 GENERATOR=$2
+source "$(dirname "$0")/batch_lib.sh"
+cd "$E2E_DIR"
+
+generate A 81 500
+generate B 82 500
+generate C 83 500
+generate D 84 2000
+
+/usr/bin/python3 - "$LWT" <<'EOF' || fail "the progress line on a terminal"
+import os, pty, select, subprocess, sys, time
+
+def run(arguments, feed_first, feed_rest, wait_for):
+    """The run with standard error on a pseudo-terminal and standard input a pipe: the first
+    bytes fed, then (once wait_for has come on the terminal, if given) the rest. Returns the
+    terminal's bytes, whether wait_for came before the rest was fed, and the exit status."""
+    master, slave = pty.openpty()
+    process = subprocess.Popen([sys.argv[1]] + arguments, stdin=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL, stderr=slave)
+    os.close(slave)
+    process.stdin.write(feed_first)
+    process.stdin.flush()
+    seen, came = b"", wait_for is None
+    deadline = time.monotonic() + 30
+    while not came and time.monotonic() < deadline:
+        if select.select([master], [], [], 0.2)[0]:
+            seen += os.read(master, 4096)
+        came = wait_for in seen
+    process.stdin.write(feed_rest)
+    process.stdin.close()
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # the program has ended and closed its end
+            break
+        if not chunk:
+            break
+        seen += chunk
+    os.close(master)
+    return seen.decode("utf-8"), came, process.wait(timeout=60)
+
+def shown_lines(transcript):
+    """The lines as the terminal leaves them: a CR returns to the line's first column, and
+    what follows is written over what stood there."""
+    lines = []
+    for line in transcript.replace("\r\n", "\n").split("\n"):
+        cells = []
+        for part in line.split("\r"):
+            cells[:len(part)] = list(part)
+        lines.append("".join(cells).rstrip(" "))
+    return lines
+
+log = open("D", "rb").read()
+half = len(log) // 2 // 64 * 64
+
+# Three logs read, then standard input, which comes slowly: the line shows while it waits, the
+# three logs done. Then a log that is missing: its message on a line of its own.
+transcript, came, status = run(["-j", "1", "-f", "json", "A", "B", "C", "-", "missing"],
+                               log[:half], log[half:], b"3/3 logs, ")
+assert came, "nothing shown while standard input was read: %r" % transcript
+assert status == 1, status
+lines = shown_lines(transcript)
+message = "logwatchtally: missing: No such file or directory"
+assert message in lines, lines
+at = transcript.index("logwatchtally: missing")
+assert at == 0 or transcript[at - 1] in "\r\n", "the message follows %r" % transcript[:at]
+# Cleared at the end: no figures stand on the terminal.
+assert all("MiB read" not in line for line in lines), lines
+
+# Quiet: nothing on the terminal at all.
+transcript, _, status = run(["-q", "-j", "1", "-f", "json", "A", "-"], log[:half], log[half:],
+                            None)
+assert status == 0 and transcript == "", (status, transcript)
+EOF
+echo "PASS batch progress"
