@@ -94,8 +94,7 @@ void finish_report(LogReport& report, Trace& trace) {
 }
 
 // A large log cut into parts read side by side by as many as `cores` cores, when it can be:
-// nothing when the log is not cut, or when its parts cannot be joined into the one scan's tally
-// (then it is scanned whole).
+// nothing when the log is not cut (then it is scanned whole).
 std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySettings& settings,
                                             unsigned cores, std::atomic<bool>* stop,
                                             int signals_fd) {
@@ -126,9 +125,7 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
       return report;
     }
   }
-  std::optional<Tally> joined = joined_tally(whole);
-  if (!joined) return std::nullopt;
-  report.tally = std::move(*joined);
+  report.tally = joined_tally(whole);
   // The oldest part's scan ends where the one scan ends: its trace is the one scan's.
   finish_report(report, whole.trace);
   return report;

@@ -254,15 +254,15 @@ SessionTally::SessionTally(const DateRange& dates, Tally& tally, CallStatistics*
   if (dates.limits()) filter_.emplace(dates, tally);
 }
 
-void SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally) {
+bool SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally) {
   // The session's activity lines were counted since the logon pair met before this one.
   const std::int64_t downloads = tally.statistics.files_downloaded - downloads_before_;
   const std::int64_t uploads = tally.statistics.files_uploaded - uploads_before_;
   const bool counts = !filter_ || filter_->admit(pair, facts, tally);
   downloads_before_ = tally.statistics.files_downloaded;
   uploads_before_ = tally.statistics.files_uploaded;
-  if (!counts || calls_ == nullptr) return;
-  if (facts.on_at == LogonFacts::no_on_at || facts.kind == LogonKind::denied) return;
+  if (!counts || calls_ == nullptr) return counts;
+  if (facts.on_at == LogonFacts::no_on_at || facts.kind == LogonKind::denied) return counts;
   const CallFacts call = call_facts(pair, facts, &calls_->callers);
   count_call(*calls_, facts, call, downloads, uploads);
   if (call.date && call.minute) {
@@ -272,6 +272,7 @@ void SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tall
     if (later_call_ && *later_call_ < when) ++calls_->out_of_order;
     later_call_ = when;
   }
+  return counts;
 }
 
 void SessionTally::on_end(Tally& tally) {

@@ -38,7 +38,8 @@ class SessionTally {
   // Made for one tally before its scan; calls is where the figures go (none: not wanted).
   SessionTally(const DateRange& dates, Tally& tally, CallStatistics* calls);
 
-  void on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally);
+  // Whether the session counts (the date filter admits it).
+  bool on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally);
   void on_end(Tally& tally);
 
   // The call counted last (the oldest met so far) of those with a readable date and time: where
