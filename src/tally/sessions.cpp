@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "tally/simd_path.hpp"
+
 namespace lwt {
 
 namespace {
@@ -79,7 +81,8 @@ Landmarks find_landmarks(std::string_view text, std::size_t start) {
 #if defined(__SSE2__)
   const __m128i f = _mm_set1_epi8('f');
   const __m128i b = _mm_set1_epi8('B');
-  for (; at + 16 <= text.size(); at += 16) {
+  const std::size_t wide_end = simd_path() == SimdPath::scalar ? start : text.size();
+  for (; at + 16 <= wide_end; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     auto candidates = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, f), _mm_cmpeq_epi8(bytes, b))));
@@ -118,7 +121,7 @@ CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
   call.caller = without_blanks(pair.substr(0, facts.on_at));
   // The caller's entry is looked up last; its slot is brought into the cache while the dates
   // are read, and the entry while the line is searched.
-  const std::size_t caller_hash = TextHash{}(call.caller);
+  const std::size_t caller_hash = call.caller_hash = TextHash{}(call.caller);
   if (callers != nullptr) callers->prefetch_slot(caller_hash);
   call.date = calendar_date(field(pair, facts.on_at + date_offset, period_length));
   if (call.date) {
@@ -175,7 +178,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   const std::string_view speed = call.speed.empty() ? std::string_view("unknown") : call.speed;
   ++calls.speeds[speed];
 
-  CallerFigures& caller = calls.callers[call.caller];
+  CallerFigures& caller = calls.callers.with_hash(call.caller, call.caller_hash);
   ++caller.calls;
   caller.connect_tenths += facts.duration_tenths;
   caller.downloads += downloads;

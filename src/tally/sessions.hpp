@@ -16,10 +16,11 @@ namespace lwt {
 
 // What a logon pair says of its call beyond the board's counters.
 struct CallFacts {
-  std::string_view caller;  // the text before " on at", blanks trimmed
-  std::string_view city;    // after " from ", up to the speed, blanks and a comma trimmed
-  bool has_city = false;    // the line has " from "
-  std::string_view speed;   // the digits before " BAUD"; empty when there are none
+  std::string_view caller;      // the text before " on at", blanks trimmed
+  std::size_t caller_hash = 0;  // its TextHash
+  std::string_view city;        // after " from ", up to the speed, blanks and a comma trimmed
+  bool has_city = false;        // the line has " from "
+  std::string_view speed;       // the digits before " BAUD"; empty when there are none
   std::optional<CivilDate> date;
   std::int64_t day = 0;       // of the date, days since 1970-01-01 (where there is one)
   std::optional<int> minute;  // of the day
@@ -29,7 +30,8 @@ struct CallFacts {
 CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
                      const TextMap<CallerFigures>* callers = nullptr);
 
-// Adds one call to the figures; downloads and uploads are those of its session.
+// Adds one call to the figures (its facts as call_facts reads them, the caller's hash with them);
+// downloads and uploads are those of its session.
 void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts& call,
                 std::int64_t downloads, std::int64_t uploads);
 
