@@ -114,8 +114,14 @@ std::size_t duration_bucket(std::int64_t tenths) {
 
 }  // namespace
 
+// The date of a field, and its day.
+void read_date(std::string_view text, CallFacts& call) {
+  call.date = calendar_date(text);
+  if (call.date) call.day = days_since_epoch(*call.date);
+}
+
 CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
-                     const TextMap<CallerFigures>* callers) {
+                     const TextMap<CallerFigures>* callers, LastDate* last_date) {
   CallFacts call;
   if (facts.on_at == LogonFacts::no_on_at) return call;
   call.caller = without_blanks(pair.substr(0, facts.on_at));
@@ -123,11 +129,22 @@ CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
   // are read, and the entry while the line is searched.
   const std::size_t caller_hash = call.caller_hash = TextHash{}(call.caller);
   if (callers != nullptr) callers->prefetch_slot(caller_hash);
-  call.date = calendar_date(field(pair, facts.on_at + date_offset, period_length));
-  if (call.date) {
-    call.day = days_since_epoch(*call.date);
-    call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
+  const std::string_view date_text = field(pair, facts.on_at + date_offset, period_length);
+  if (last_date != nullptr && date_text.size() == period_length) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, date_text.data(), sizeof bytes);
+    if (!last_date->held || last_date->bytes != bytes) {
+      read_date(date_text, call);
+      *last_date = LastDate{bytes, true, call.date, call.day};
+    } else {
+      call.date = last_date->date;
+      call.day = last_date->day;
+    }
+  } else {
+    read_date(date_text, call);
   }
+  if (call.date)
+    call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
 
   if (callers != nullptr) callers->prefetch_entry(caller_hash);
   const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));
@@ -266,7 +283,7 @@ bool SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tall
   uploads_before_ = tally.statistics.files_uploaded;
   if (!counts || calls_ == nullptr) return counts;
   if (facts.on_at == LogonFacts::no_on_at || facts.kind == LogonKind::denied) return counts;
-  const CallFacts call = call_facts(pair, facts, &calls_->callers);
+  const CallFacts call = call_facts(pair, facts, &calls_->callers, &last_date_);
   count_call(*calls_, facts, call, downloads, uploads);
   if (call.date && call.minute) {
     const CalendarMinute when{call.day, *call.minute};

@@ -26,9 +26,20 @@ struct CallFacts {
   std::optional<int> minute;  // of the day
 };
 
-// With the caller table the call is to be counted in, its entry is fetched into the cache ahead.
+// The date field of the call read last and what it read as: the calls of a day follow each
+// other, and the same eight bytes read as the same date.
+struct LastDate {
+  std::uint64_t bytes = 0;
+  bool held = false;
+  std::optional<CivilDate> date;
+  std::int64_t day = 0;
+};
+
+// With the caller table the call is to be counted in, its entry is fetched into the cache ahead;
+// with a LastDate, a date field of the same bytes as the call before is not read again.
 CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
-                     const TextMap<CallerFigures>* callers = nullptr);
+                     const TextMap<CallerFigures>* callers = nullptr,
+                     LastDate* last_date = nullptr);
 
 // Adds one call to the figures (its facts as call_facts reads them, the caller's hash with them);
 // downloads and uploads are those of its session.
@@ -54,6 +65,7 @@ class SessionTally {
   std::int64_t downloads_before_ = 0;  // the counts as the session before this one left them
   std::int64_t uploads_before_ = 0;
   std::optional<CalendarMinute> later_call_;  // the call logged after the one in hand
+  LastDate last_date_;
 };
 
 }  // namespace lwt
