@@ -120,8 +120,9 @@ void join_newer(PartialTally& older, PartialTally& newer) {
   } else {
     after.session_seconds = connect_time_after(above.session_seconds, older.connect_addends);
   }
-  after.records = older.tally.records;
-  after.tail_bytes = older.tally.tail_bytes;
+  // The log's size as the newer run's scan found it: the later look at a log that grows.
+  after.records = newer.tally.records;
+  after.tail_bytes = newer.tally.tail_bytes;
   // The scan meets the calls newest first: the older run's newest dated call against the newer
   // run's oldest.
   const bool out_of_order = newer.last_dated_call && older.first_dated_call &&

@@ -32,10 +32,15 @@
 //   of the newer;
 // - the download table, merged by name (a name is counted only where its sessions count), and
 //   every counter and figure of the calls, added.
+// - the log's size (its records and an incomplete last record): the newer run's, whose scan
+//   looked at the log last.
 //
 // A partial tally that nothing newer will be joined onto (one that holds the log's last record,
 // in a run that does not keep the log's tally for later) need not keep its addends:
-// keeps_addends false.
+// keeps_addends false. One that is kept for records still to come (a log that grows at its end)
+// is started as a run below the newest, keeping its addends, so that its transfers before the
+// first "using " stay unsettled and its first logon stays marked as not met; its report is the
+// finished_tally of a copy (a transfer still unsettled then is ASCII, as counted).
 
 #include <cstdint>
 #include <optional>
