@@ -1,7 +1,8 @@
 // One log cut into parts, the parts scanned side by side and joined: the report must be the one
 // scan's, field for field (the call figures included) and byte for byte in every format. Where
 // the log is cut, what crosses a cut (the protocol letter, the calls' order, the period under a
-// date filter), and the logs that are not cut or not joined (scanned whole instead).
+// date filter, the connect time in single precision), and the logs that are not cut (scanned
+// whole).
 
 #include "tally/parts.hpp"
 
