@@ -217,6 +217,7 @@ double bytes_per_caller(std::size_t name_length) {
       std::snprintf(name.data(), 7, "%06d", k);
       name[6] = ' ';
       call.caller = name;
+      call.caller_hash = lwt::TextHash{}(call.caller);
       lwt::count_call(*calls, facts, call, 1, 0);
     }
     per_caller = static_cast<double>(heap_in_use() - before) / 100000;

@@ -1,7 +1,7 @@
 // One log tallied as a batch run tallies it (date filter off, call figures on), read whole by one
 // core or cut into parts read side by side: the time from the log's opening to its finished
 // report (wall clock: the parts' threads are started and joined in it), by the size of the log and
-// the number of parts. What a part costs beyond its share of the scan (a thread, its own tables,
+// the number of parts; the CPU column is the whole process's, all threads. What a part costs beyond its share of the scan (a thread, its own tables,
 // the join) decides from which size a log is cut (TallySettings::split_bytes).
 
 #include <benchmark/benchmark.h>
@@ -51,9 +51,11 @@ void tally_in_parts(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(item.size));
   std::filesystem::remove(path);
 }
+// CPU time is the whole process's (every part's thread), wall time the measure.
 BENCHMARK(tally_in_parts)
     ->ArgsProduct({{8192, 16384, 32767, 131072, 1048576}, {1, 2, 4, 8, 15}})
     ->ArgNames({"records", "parts"})
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

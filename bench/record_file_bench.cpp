@@ -1,12 +1,17 @@
 // The backward scan's reads: every record of a CALLERS-sized file, last to first, through
-// RecordFile. The peak resident size is reported for a file of 1 record and one of 32767
-// records (2 MiB): reading the larger file must not make the process larger.
+// RecordFile. The peak resident size of a process is its lifetime's, so it is measured in a
+// process of its own for each size: `record_file_bench --peak-rss RECORDS` makes a file of that
+// many records, reads it once last to first and prints the process's peak resident size in KiB
+// (compare 1 and 32767 records: reading the larger file must not make the process larger).
+// The reads it makes: `strace -f -c -e trace=pread64 build/bench/record_file_bench --peak-rss
+// 32767` (the file is written with write, read back with pread64 only).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +59,6 @@ double peak_resident_kib() {
 void BM_ReadAllRecordsLastToFirst(benchmark::State& state) {
   const std::int64_t count = state.range(0);
   const RecordFixture fixture(count);
-  const double peak_before = peak_resident_kib();
   std::uint64_t checksum = 0;
   for (auto _ : state) {
     lwt::RecordFile file;
@@ -69,12 +73,33 @@ void BM_ReadAllRecordsLastToFirst(benchmark::State& state) {
   benchmark::DoNotOptimize(checksum);
   state.SetItemsProcessed(state.iterations() * count);
   state.SetBytesProcessed(state.iterations() * count * 64);
-  state.counters["peak_rss_kib"] = peak_resident_kib();
-  state.counters["peak_rss_growth_kib"] = peak_resident_kib() - peak_before;
 }
-// The small file runs first, so the peak size it reports is the baseline for the large one.
 BENCHMARK(BM_ReadAllRecordsLastToFirst)->Arg(1)->Arg(32767)->Unit(benchmark::kMicrosecond);
+
+// One read of a file of `count` records, last to first, and the process's peak resident size.
+int peak_rss_run(std::int64_t count) {
+  const RecordFixture fixture(count);
+  lwt::RecordFile file;
+  file.open(fixture.path());
+  std::uint64_t checksum = 0;
+  for (std::int64_t k = static_cast<std::int64_t>(file.file_length() / 64); k >= 1; --k) {
+    checksum += static_cast<unsigned char>(file.read_record(k)[3]);
+  }
+  benchmark::DoNotOptimize(checksum);
+  std::printf("records=%lld peak_rss_kib=%.0f\n", static_cast<long long>(count),
+              peak_resident_kib());
+  return 0;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--peak-rss") {
+    return peak_rss_run(std::strtoll(argv[2], nullptr, 10));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -70,6 +70,12 @@ if [ "$want_bench" = 1 ]; then
   command -v hyperfine >/dev/null || missing+=(hyperfine)
   [ -x /usr/bin/time ] || missing+=(time)
   command -v gzip >/dev/null || missing+=(gzip)
+  # bench/whole_run.sh times the interactive program from strace's timestamps (in tmux); the
+  # pread calls of the record file's benchmark are counted with strace too.
+  command -v strace >/dev/null || missing+=(strace)
+  command -v tmux >/dev/null || missing+=(tmux)
+  # bench/batch_run.sh: where the time goes (callgrind's instruction counts).
+  command -v valgrind >/dev/null || missing+=(valgrind)
 fi
 
 [ "${#missing[@]}" -eq 0 ] && exit 0

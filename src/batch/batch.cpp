@@ -1,6 +1,9 @@
 #include "batch/batch.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,8 +103,7 @@ void finish_report(LogReport& report, Trace& trace) {
 }
 
 // A large log cut into parts read side by side by as many as `cores` cores, when it can be:
-// nothing when the log is not cut, or when its parts cannot be joined into the one scan's tally
-// (then it is scanned whole).
+// nothing when the log is not cut (then it is scanned whole).
 std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySettings& settings,
                                             unsigned cores, std::atomic<bool>* stop,
                                             int signals_fd) {
@@ -132,9 +134,7 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
       return report;
     }
   }
-  std::optional<Tally> joined = joined_tally(whole);
-  if (!joined) return std::nullopt;
-  report.tally = std::move(*joined);
+  report.tally = joined_tally(whole);
   // The oldest part's scan ends where the one scan ends: its trace is the one scan's.
   finish_report(report, whole.trace);
   return report;
@@ -318,6 +318,20 @@ std::optional<CivilDate> civil_date_of(const std::optional<std::chrono::year_mon
                    static_cast<int>(unsigned(date->day()))};
 }
 
+// How many bytes standard output takes once poll has found it ready, without waiting for its
+// reader: a regular file all of them; a pipe the pages it has free, less one (its last page
+// may be partly filled), and at least PIPE_BUF; anything else PIPE_BUF.
+std::size_t room_without_waiting(int fd, std::size_t wanted) {
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return wanted;
+  constexpr int page = 4096;
+  const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+  int unread = 0;
+  if (capacity <= 0 || ::ioctl(fd, FIONREAD, &unread) != 0 || unread < 0) return PIPE_BUF;
+  const int free_pages = capacity / page - (unread + page - 1) / page - 1;
+  return std::max<std::size_t>(PIPE_BUF, static_cast<std::size_t>(std::max(free_pages, 0)) * page);
+}
+
 // Standard output, through a buffer of its own.
 class StandardOutput final : public ByteSink {
  public:
@@ -331,14 +345,15 @@ class StandardOutput final : public ByteSink {
   // does, in the system's words.
   //
   // A pipe whose reader has stopped reading must not hold the run beyond a signal: each write
-  // waits, with the signals, until the output takes PIPE_BUF bytes, and writes at most that much,
-  // which a pipe with room for it takes without waiting.
+  // waits, with the signals, until the output takes PIPE_BUF bytes, and writes at most what it
+  // takes without waiting (room_without_waiting).
   void flush() {
     try {
       std::string_view rest = buffer_;
       while (!rest.empty()) {
         wait_for(&signals_, STDOUT_FILENO, POLLOUT, -1);
-        const std::size_t part = std::min<std::size_t>(rest.size(), PIPE_BUF);
+        const std::size_t part =
+            std::min(rest.size(), room_without_waiting(STDOUT_FILENO, rest.size()));
         write_all(STDOUT_FILENO, rest.substr(0, part));
         rest.remove_prefix(part);
       }

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 
 #include "tally/download_table.hpp"
 #include "tally/keyword_search.hpp"
+#include "tally/simd_path.hpp"
 
 namespace lwt {
 namespace {
@@ -160,6 +162,35 @@ std::size_t using_position(std::string_view line) {
   return ActivitySearch::first_positions(line).position[using_marker];
 }
 
+#if defined(LWT_KEYWORD_AVX2)
+// Where a text of 5 to 32 bytes first stands in a record of 64 bytes, or absent: its first four
+// bytes compared at every position, 32 positions at a time (0 to 31, then 28 to 59, the loads
+// ending within the record), and the whole text where they stand.
+template <std::size_t Size>
+__attribute__((target("avx2"))) std::size_t first_in_record(const char* record,
+                                                            const char (&text)[Size]) {
+  constexpr std::size_t length = Size - 1;
+  static_assert(length >= 5 && length <= 32);
+  const auto starts = [ record, &text ](std::size_t from) __attribute__((target("avx2"))) {
+    __m256i all = _mm256_set1_epi8(-1);
+    for (std::size_t j = 0; j < 4; ++j) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + from + j));
+      all = _mm256_and_si256(all, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(text[j])));
+    }
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
+  };
+  constexpr std::size_t second = 28;
+  for (std::uint64_t at = starts(0) | std::uint64_t{starts(second)} << second; at != 0;
+       at &= at - 1) {
+    const auto position = static_cast<std::size_t>(std::countr_zero(at));
+    if (position + length <= 64 && std::memcmp(record + position, text, length) == 0) {
+      return position;
+    }
+  }
+  return absent;
+}
+#endif
+
 }  // namespace
 
 void count_download(std::string_view line, CallerStatistics& statistics, DownloadTable& table) {
@@ -172,6 +203,17 @@ void count_upload(std::string_view line, CallerStatistics& statistics) {
 
 void classify_activity_line(std::string_view line, CallerStatistics& statistics,
                             DownloadTable& table) {
+#if defined(LWT_KEYWORD_AVX2)
+  // Most lines are downloads, and "Downloaded" is the first keyword of the list: a record that
+  // holds it anywhere is a download line, whatever else it holds, and needs only its first
+  // "using " besides.
+  if (line.size() == 64 && simd_path() == SimdPath::avx2) {
+    if (first_in_record(line.data(), "Downloaded") != absent) {
+      count_download_using(line, first_in_record(line.data(), "using "), statistics, table);
+      return;
+    }
+  }
+#endif
   const auto found = ActivitySearch::first_positions(line);
   const auto& at = found.position;
   constexpr unsigned listed = (1u << keyword_count) - 1;

@@ -214,7 +214,10 @@ class TextTable {
   // The value of key, added as Value{} when the table does not hold it. (Inline wherever it is
   // used: the scan looks up three of them for every call.)
   [[gnu::always_inline]] Value& operator[](std::string_view key) {
-    const std::size_t hash = TextHash{}(key);
+    return with_hash(key, TextHash{}(key));
+  }
+  // The same, of a key whose TextHash is known already.
+  [[gnu::always_inline]] Value& with_hash(std::string_view key, std::size_t hash) {
     if (const std::size_t at = entry_of(key, hash); at != none) return entries_[at].second;
     return added(key, hash);
   }

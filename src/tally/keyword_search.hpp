@@ -22,6 +22,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "tally/simd_path.hpp"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -201,9 +203,22 @@ class KeywordSearch {
     unsigned keywords;
   };
 
-  // How the candidates are found. All give the same results; `fastest` takes the widest the
-  // processor has. The others are there for the tests, which compare them.
+  // How the candidates are found. All give the same results; `fastest` takes the one of the
+  // run's SimdPath (simd_path.hpp): the widest the processor has, unless the environment names
+  // another. The others are there for the tests, which compare them.
   enum class Path { fastest, bytes, sse2, avx2 };
+
+  static Path path_of_run() {
+    switch (simd_path()) {
+      case SimdPath::scalar:
+        return Path::bytes;
+      case SimdPath::sse2:
+        return Path::sse2;
+      case SimdPath::avx2:
+        return Path::avx2;
+    }
+    return Path::bytes;
+  }
 
   static bool has_path(Path path) {
     switch (path) {
@@ -228,6 +243,7 @@ class KeywordSearch {
 
   // The lowest numbered keyword that the line holds anywhere, or not_found.
   static std::size_t first_in_order(std::string_view line, Path path = Path::fastest) {
+    if (path == Path::fastest) path = path_of_run();
 #if defined(LWT_KEYWORD_AVX2)
     if (takes_avx2(path) && classifies(line.size())) {
       return first_in_order_avx2(line);
@@ -250,6 +266,7 @@ class KeywordSearch {
   }
 
   static Found first_positions(std::string_view line, Path path = Path::fastest) {
+    if (path == Path::fastest) path = path_of_run();
 #if defined(LWT_KEYWORD_AVX2)
     if (takes_avx2(path) && classifies(line.size())) {
       return first_positions_avx2(line);
@@ -446,7 +463,7 @@ class KeywordSearch {
   static constexpr std::size_t block = 32;
 
   static bool takes_avx2(Path path) {
-    return path == Path::avx2 || (path == Path::fastest && __builtin_cpu_supports("avx2"));
+    return path == Path::avx2;
   }
 
   // The lengths the scan hands over, a record and a logon pair, are classified by code unrolled

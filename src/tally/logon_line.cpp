@@ -169,7 +169,7 @@ std::int64_t duration_tenths(std::string_view pair, float hours, float minutes, 
          decimal_tenths(field(pair, seconds_at, duration_field_length));
 }
 
-std::int64_t add_duration(std::string_view pair, CallerStatistics& statistics) {
+void add_duration(std::string_view pair, CallerStatistics& statistics, LogonFacts& facts) {
   float hours = 0;
   float minutes = 0;
   float seconds = 0;
@@ -180,7 +180,9 @@ std::int64_t add_duration(std::string_view pair, CallerStatistics& statistics) {
   statistics.session_seconds = with_earlier_calls + seconds;
   const std::int64_t tenths = duration_tenths(pair, hours, minutes, seconds);
   statistics.session_tenths += tenths;
-  return tenths;
+  facts.duration_tenths = tenths;
+  facts.minutes_part = call_minutes_part;
+  facts.seconds_part = seconds;
 }
 
 }  // namespace
@@ -205,7 +207,7 @@ LogonFacts parse_logon_pair(std::string_view pair, CallerStatistics& statistics)
   }
 
   if (at[on_at] != absent) take_period(pair, at[on_at], statistics);
-  facts.duration_tenths = add_duration(pair, statistics);
+  add_duration(pair, statistics, facts);
   return facts;
 }
 

@@ -17,6 +17,10 @@ struct LogonFacts {
   LogonKind kind = LogonKind::user;
   std::size_t on_at = no_on_at;      // where "on at" begins in the pair (from 0)
   std::int64_t duration_tenths = 0;  // the call's duration; 0 for a denied logon
+  // The two addends of the duration in session_seconds, in single precision: hours x 3600 +
+  // minutes x 60, and the seconds; 0 for a denied logon.
+  float minutes_part = 0;
+  float seconds_part = 0;
 };
 
 // Counts one 128-character logon pair (the earlier record first) by kind, speed and data

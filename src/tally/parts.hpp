@@ -12,24 +12,10 @@
 // again. A cut is made there, below the pair: the part above ends with the pair, and its scan
 // never reads below its own first record. A log without such records is not cut.
 //
-// Each part but the oldest thus ends, in scan order, with a logon pair, so no session (a logon
-// line and the activity lines after it, up to the next logon line) crosses a cut: the date
-// filter and the figures of the calls see each session whole, in one part, and the activity
-// lines before the first logon line of the log are those of the oldest part. What does cross a
-// cut is settled when two neighbours are joined (the end of the log is what the scan reads
-// first, so the part above a cut is the one scanned before it):
-// - the protocol letter: a part other than the newest starts with the letter not known; the
-//   transfers it counts before its first "using " are counted as ASCII and as unsettled, and
-//   are settled by the letter carried out of the parts above it, once one of them knows it;
-// - the connect time, summed in single precision in scan order: the parts' sums add up to the
-//   one scan's sum exactly when every call's duration is a whole number of seconds, not
-//   negative, and the total stays below 2^24 seconds (then every partial sum is exact). Any
-//   other log is not joined: it is scanned whole instead;
-// - the period: the last logon is that of the newest part with a logon counted, the first logon
-//   that of the oldest (file order, not the calendar);
-// - the calls out of order: the newest dated call of a part against the oldest dated call of
-//   the parts above it;
-// - the download table, merged by name (a name is counted only where its sessions count).
+// Each part but the oldest thus ends, in scan order, with a logon pair, so no session crosses a
+// cut, and the parts' tallies are partial tallies that join (partial_tally.hpp): the protocol
+// letter, the connect time, the period, the calls' order and the download table are settled by
+// the join, for every log.
 
 #include <algorithm>
 #include <cstddef>
@@ -47,6 +33,7 @@
 #include "tally/call_statistics.hpp"
 #include "tally/filter.hpp"
 #include "tally/logon_line.hpp"
+#include "tally/partial_tally.hpp"
 #include "tally/scan_records.hpp"
 #include "tally/sessions.hpp"
 #include "tally/tally.hpp"
@@ -68,68 +55,26 @@ struct RecordRange {
 std::vector<RecordRange> choose_parts(RecordSource& source, std::size_t parts,
                                       std::int64_t min_records);
 
-// Whether the duration of a logon pair (positions 121 to 128) is read as whole fields none of
-// which is negative: fields that summed in single precision stay exact.
-bool whole_duration(std::string_view pair);
-
 // The tally of a part, or of neighbouring parts joined, and what a further join needs.
-struct PartTally {
+struct PartTally : PartialTally {
   RecordRange range;
-  Tally tally;
   // The part's trace; of parts joined, the oldest part's (where the one scan ends), or that of
   // the part that failed.
   Trace trace;
-  bool whole_durations = true;  // every call's duration, as whole_duration tells
-  // Of the calls counted with a readable date and time: the first and the last the scan met
-  // (the newest and the oldest).
-  std::optional<CalendarMinute> first_dated_call;
-  std::optional<CalendarMinute> last_dated_call;
   // What ended its scan (a read failure, the run stopped), or null; of parts joined, the newest
   // part's failure, the one the one scan meets first.
   std::exception_ptr failure;
 };
 
-// A part's session handler: the date filter and the figures of the calls, as for the whole log,
-// and what the join needs of the part's calls.
-class PartSessions {
- public:
-  PartSessions(const DateRange& dates, Tally& tally) : sessions_(dates, tally, &tally.calls) {}
-
-  void on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally) {
-    sessions_.on_logon(pair, facts, tally);
-    // A denied logon adds no duration.
-    if (facts.kind != LogonKind::denied && !whole_duration(pair)) whole_durations_ = false;
-    if (!first_dated_call_) first_dated_call_ = sessions_.last_dated_call();
-  }
-  void on_end(Tally& tally) { sessions_.on_end(tally); }
-
-  bool whole_durations() const { return whole_durations_; }
-  const std::optional<CalendarMinute>& first_dated_call() const { return first_dated_call_; }
-  const std::optional<CalendarMinute>& last_dated_call() const {
-    return sessions_.last_dated_call();
-  }
-
- private:
-  SessionTally sessions_;
-  bool whole_durations_ = true;
-  std::optional<CalendarMinute> first_dated_call_;
-};
-
-// The start of a part's tally: no limit to the download table (a batch report's); a part below
-// the newest does not know the protocol letter carried into it; no logon met.
-void start_part(Tally& tally, bool newest);
-
 // Scans part.range of the source into part.tally.
 template <ScanObserver Observer>
 void scan_part(RecordSource& source, const DateRange& dates, bool newest, Observer& progress,
                PartTally& part) {
-  start_part(part.tally, newest);
-  PartSessions sessions(dates, part.tally);
+  // Nothing is joined onto the newest part: its calls' addends are not needed.
+  start_partial(part, newest, !newest);
+  PartialSessions sessions(dates, part);
   scan_record_range(source, part.range.first, part.range.last, part.trace, progress, part.tally,
                     sessions);
-  part.whole_durations = sessions.whole_durations();
-  part.first_dated_call = sessions.first_dated_call();
-  part.last_dated_call = sessions.last_dated_call();
 }
 
 // Joins the part just above `older` (or the parts joined just above it) into it: what the one
@@ -137,9 +82,8 @@ void scan_part(RecordSource& source, const DateRange& dates, bool newest, Observ
 // result. Nothing is joined when one of them failed; the newer failure is kept.
 void join_newer_part(PartTally& older, PartTally& newer);
 
-// The tally of the whole log from its parts all joined; nothing when the connect time cannot be
-// joined exactly (the log is then scanned whole). Takes the tally from whole.
-std::optional<Tally> joined_tally(PartTally& whole);
+// The tally of the whole log from its parts all joined. Takes the tally from whole.
+Tally joined_tally(PartTally& whole);
 
 // The parts of one log handed to the threads that read them, newest first, and joined as they
 // end: a part just read joins whichever neighbours are read and not being joined, on the thread

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "tally/simd_path.hpp"
+
 namespace lwt {
 
 namespace {
@@ -79,7 +81,8 @@ Landmarks find_landmarks(std::string_view text, std::size_t start) {
 #if defined(__SSE2__)
   const __m128i f = _mm_set1_epi8('f');
   const __m128i b = _mm_set1_epi8('B');
-  for (; at + 16 <= text.size(); at += 16) {
+  const std::size_t wide_end = simd_path() == SimdPath::scalar ? start : text.size();
+  for (; at + 16 <= wide_end; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     auto candidates = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, f), _mm_cmpeq_epi8(bytes, b))));
@@ -111,20 +114,37 @@ std::size_t duration_bucket(std::int64_t tenths) {
 
 }  // namespace
 
+// The date of a field, and its day.
+void read_date(std::string_view text, CallFacts& call) {
+  call.date = calendar_date(text);
+  if (call.date) call.day = days_since_epoch(*call.date);
+}
+
 CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
-                     const TextMap<CallerFigures>* callers) {
+                     const TextMap<CallerFigures>* callers, LastDate* last_date) {
   CallFacts call;
   if (facts.on_at == LogonFacts::no_on_at) return call;
   call.caller = without_blanks(pair.substr(0, facts.on_at));
   // The caller's entry is looked up last; its slot is brought into the cache while the dates
   // are read, and the entry while the line is searched.
-  const std::size_t caller_hash = TextHash{}(call.caller);
+  const std::size_t caller_hash = call.caller_hash = TextHash{}(call.caller);
   if (callers != nullptr) callers->prefetch_slot(caller_hash);
-  call.date = calendar_date(field(pair, facts.on_at + date_offset, period_length));
-  if (call.date) {
-    call.day = days_since_epoch(*call.date);
-    call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
+  const std::string_view date_text = field(pair, facts.on_at + date_offset, period_length);
+  if (last_date != nullptr && date_text.size() == period_length) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, date_text.data(), sizeof bytes);
+    if (!last_date->held || last_date->bytes != bytes) {
+      read_date(date_text, call);
+      *last_date = LastDate{bytes, true, call.date, call.day};
+    } else {
+      call.date = last_date->date;
+      call.day = last_date->day;
+    }
+  } else {
+    read_date(date_text, call);
   }
+  if (call.date)
+    call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
 
   if (callers != nullptr) callers->prefetch_entry(caller_hash);
   const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));
@@ -175,7 +195,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   const std::string_view speed = call.speed.empty() ? std::string_view("unknown") : call.speed;
   ++calls.speeds[speed];
 
-  CallerFigures& caller = calls.callers[call.caller];
+  CallerFigures& caller = calls.callers.with_hash(call.caller, call.caller_hash);
   ++caller.calls;
   caller.connect_tenths += facts.duration_tenths;
   caller.downloads += downloads;
@@ -254,16 +274,16 @@ SessionTally::SessionTally(const DateRange& dates, Tally& tally, CallStatistics*
   if (dates.limits()) filter_.emplace(dates, tally);
 }
 
-void SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally) {
+bool SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tally& tally) {
   // The session's activity lines were counted since the logon pair met before this one.
   const std::int64_t downloads = tally.statistics.files_downloaded - downloads_before_;
   const std::int64_t uploads = tally.statistics.files_uploaded - uploads_before_;
   const bool counts = !filter_ || filter_->admit(pair, facts, tally);
   downloads_before_ = tally.statistics.files_downloaded;
   uploads_before_ = tally.statistics.files_uploaded;
-  if (!counts || calls_ == nullptr) return;
-  if (facts.on_at == LogonFacts::no_on_at || facts.kind == LogonKind::denied) return;
-  const CallFacts call = call_facts(pair, facts, &calls_->callers);
+  if (!counts || calls_ == nullptr) return counts;
+  if (facts.on_at == LogonFacts::no_on_at || facts.kind == LogonKind::denied) return counts;
+  const CallFacts call = call_facts(pair, facts, &calls_->callers, &last_date_);
   count_call(*calls_, facts, call, downloads, uploads);
   if (call.date && call.minute) {
     const CalendarMinute when{call.day, *call.minute};
@@ -272,6 +292,7 @@ void SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tall
     if (later_call_ && *later_call_ < when) ++calls_->out_of_order;
     later_call_ = when;
   }
+  return counts;
 }
 
 void SessionTally::on_end(Tally& tally) {

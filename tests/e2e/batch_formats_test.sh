@@ -3,7 +3,7 @@
 # for byte the hardcopy the interactive program writes for the same log (run in tmux at 80x25);
 # JSON (valid against doc/report.schema.json), CSV and text hold the figures of that hardcopy and
 # of the generator's own account of the log; the bytes of every format are the same with -j 1
-# and -j 8; a log holding ESC and other control bytes puts none on standard output in the text
+# and -j 8, also for a log read in parts; a log holding ESC and other control bytes puts none on standard output in the text
 # format; an empty log and one without logon lines are valid reports with zero counts; a log on
 # which the interactive program ends with its message is still reported by json, csv and text
 # (the message in its notes) and is a failed log in hardcopy.
@@ -106,6 +106,19 @@ for format in json csv "csv --table downloads" text hardcopy; do
 done
 check paper jobs-1.hardcopy jobs-8.json
 check combined jobs-8.json
+
+# A log large enough to be read in parts by every job, its connect time past 2^24 seconds (where
+# single precision rounds the sum): the same bytes with -j 1 (one scan) and -j 8 (parts joined).
+generate MONTH 1985 3000
+for _ in $(seq 1 30); do cat MONTH; done >LARGE
+for format in json text; do
+  for jobs in 1 8; do
+    run_lwt -f $format -j "$jobs" LARGE
+    expect_status 0 "-f $format -j $jobs of the large log"
+    cp "$OUT" "large-$jobs.$format"
+  done
+  cmp -s "large-1.$format" "large-8.$format" || fail "-f $format: the large log differs with -j 8"
+done
 
 # An empty log and one without a logon line (empty records only): valid reports with zero counts.
 : >EMPTY

@@ -162,6 +162,54 @@ TEST(ClassifyActivityLine, CountersGrowOneByOne) {
   EXPECT_EQ(table.download_counts[1], 2);
 }
 
+// "Downloaded" and "using " wherever they stand in the record, a second "using " after them,
+// "Downloaded" only nearly (its last byte changed), "Aborted" (a later keyword of the list) in
+// front where they leave it: a line holding "Downloaded" is a download, and its first "using "
+// gives the letter (none at the record's end).
+TEST(ClassifyActivityLine, DownloadedAndUsingAnywhereInTheRecord) {
+  const std::string keyword = "Downloaded";
+  const std::string marker = "using ";
+  for (const bool whole : {true, false}) {
+    for (std::size_t at = 3; at + keyword.size() <= 64; ++at) {
+      for (std::size_t using_at = 3; using_at <= 64; ++using_at) {
+        std::string text = line("   Aborted");
+        text.replace(at, keyword.size(), whole ? keyword : "Downloadee");
+        // "using " and its letter clear of the keyword.
+        const bool has_using =
+            using_at + marker.size() <= 64 &&
+            (using_at + marker.size() + 1 <= at || using_at >= at + keyword.size());
+        if (has_using) text.replace(using_at, marker.size(), marker);
+        if (has_using && using_at + marker.size() < 64) text[using_at + marker.size()] = 'X';
+        // A second "using " with another letter after the first, where it fits.
+        const std::size_t second = std::max(using_at, at + keyword.size()) + 7;
+        if (has_using && second + marker.size() < 64 && second >= using_at + marker.size() + 1) {
+          text.replace(second, marker.size() + 1, marker + "A");
+        }
+        CallerStatistics statistics;
+        statistics.protocol_letter = "Q";
+        DownloadTable table;
+        classify_activity_line(text, statistics, table);
+        const std::string what = text + (whole ? "" : " (not a download)");
+        if (!whole) {
+          EXPECT_EQ(statistics.files_downloaded, 0) << what;
+          EXPECT_EQ(statistics.protocol_letter, "Q") << what;
+          continue;
+        }
+        EXPECT_EQ(statistics.files_downloaded, 1) << what;
+        EXPECT_EQ(statistics.download_aborts, 0) << what;
+        const std::size_t first_using = text.find(marker);
+        std::string letter = "Q";
+        if (first_using != std::string::npos) {
+          letter =
+              first_using + marker.size() < 64 ? text.substr(first_using + marker.size(), 1) : "";
+        }
+        EXPECT_EQ(statistics.protocol_letter, letter) << what;
+        EXPECT_EQ(statistics.downloads_xmodem, letter == "X" ? 1 : 0) << what;
+      }
+    }
+  }
+}
+
 // The protocol letter lives from one transfer line to the next, in scan order.
 struct LetterCase {
   const char* what;

@@ -1,12 +1,14 @@
 // One log cut into parts, the parts scanned side by side and joined: the report must be the one
 // scan's, field for field (the call figures included) and byte for byte in every format. Where
 // the log is cut, what crosses a cut (the protocol letter, the calls' order, the period under a
-// date filter), and the logs that are not cut or not joined (scanned whole instead).
+// date filter, the connect time in single precision), and the logs that are not cut (scanned
+// whole).
 
 #include "tally/parts.hpp"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -123,8 +125,8 @@ std::vector<PartTally> each_part(const std::string& bytes, const DateRange& date
 }
 
 // The parts scanned side by side and joined on their threads.
-std::optional<Tally> joined_in_parts(const std::string& bytes, const DateRange& dates,
-                                     const std::vector<RecordRange>& ranges) {
+Tally joined_in_parts(const std::string& bytes, const DateRange& dates,
+                      const std::vector<RecordRange>& ranges) {
   const LogItem item = memory_item("LOG", bytes);
   PartTally whole = scan_parts(
       item.open, ranges, dates, [] { return NoProgress{}; }, 4);
@@ -301,12 +303,11 @@ void expect_parts_give_whole(const std::string& bytes, const DateRange& dates, u
   expect_sound_cuts(bytes, ranges, parts, min_records, what);
   ASSERT_GE(ranges.size(), 2u) << what << ": not cut";
 
-  const std::optional<Tally> joined = joined_in_parts(bytes, dates, ranges);
-  ASSERT_TRUE(joined.has_value()) << what << ": not joined";
+  const Tally joined = joined_in_parts(bytes, dates, ranges);
   // The names stand in the order the scans first met them (a name met only in a session left
   // out is met again later, or dropped): the same table once in name order, as it is reported.
   Tally whole = whole_tally(bytes, dates);
-  Tally in_parts = *joined;
+  Tally in_parts = joined;
   sort_by_name(whole.downloads);
   sort_by_name(in_parts.downloads);
   expect_same_whole_tally(whole, in_parts, what);
@@ -403,10 +404,9 @@ TEST(PartsJoin, AnyOrderOfJoiningNeighboursGivesTheOneScansTally) {
 
     for (PartTally* joined : {&from_the_top[0], &from_the_bottom[0], &on_three_threads}) {
       EXPECT_EQ(joined->range, (RecordRange{1, whole.records}));
-      std::optional<Tally> tally = joined_tally(*joined);
-      ASSERT_TRUE(tally.has_value());
-      sort_by_name(tally->downloads);
-      expect_same_whole_tally(whole, *tally, "dates " + std::to_string(which));
+      Tally tally = joined_tally(*joined);
+      sort_by_name(tally.downloads);
+      expect_same_whole_tally(whole, tally, "dates " + std::to_string(which));
     }
   }
 }
@@ -432,10 +432,9 @@ TEST(PartQueue, PartsEndingInAnyOrderAreJoinedIntoTheWholeLog) {
     for (const std::size_t k : order) queue.done(k);
     PartTally joined = queue.result();
     EXPECT_EQ(joined.range, (RecordRange{1, whole.records}));
-    std::optional<Tally> tally = joined_tally(joined);
-    ASSERT_TRUE(tally.has_value());
-    sort_by_name(tally->downloads);
-    expect_same_whole_tally(whole, *tally, "order " + std::to_string(order[0]));
+    Tally tally = joined_tally(joined);
+    sort_by_name(tally.downloads);
+    expect_same_whole_tally(whole, tally, "order " + std::to_string(order[0]));
   }
 }
 
@@ -488,10 +487,9 @@ TEST(PartsJoin, TransfersBeforeTheFirstUsingTakeTheLetterFromTheNewerPart) {
   }
   EXPECT_GT(unsettled, 0) << "no part met a download before its first \"using \"";
 
-  const std::optional<Tally> joined = joined_in_parts(log, DateRange{}, ranges);
-  ASSERT_TRUE(joined.has_value());
-  EXPECT_EQ(joined->statistics.downloads_xmodem, 41);
-  EXPECT_EQ(joined->statistics.downloads_ascii, 0);
+  const Tally joined = joined_in_parts(log, DateRange{}, ranges);
+  EXPECT_EQ(joined.statistics.downloads_xmodem, 41);
+  EXPECT_EQ(joined.statistics.downloads_ascii, 0);
   expect_parts_give_whole(log, DateRange{}, 4, 8, "XMODEM carried down");
 
   // An ASCII letter above leaves them ASCII; no letter at all leaves them ASCII too.
@@ -519,9 +517,8 @@ TEST(PartsJoin, CallsOutOfOrderAcrossACut) {
   for (const PartTally& part : each_part(log, DateRange{}, ranges)) {
     in_parts += part.tally.calls.out_of_order;
   }
-  const std::optional<Tally> joined = joined_in_parts(log, DateRange{}, ranges);
-  ASSERT_TRUE(joined.has_value());
-  EXPECT_EQ(joined->calls.out_of_order, 20);
+  const Tally joined = joined_in_parts(log, DateRange{}, ranges);
+  EXPECT_EQ(joined.calls.out_of_order, 20);
   EXPECT_LT(in_parts, 20) << "no cut between two calls in the wrong order";
   expect_parts_give_whole(log, DateRange{}, 5, 6, "out of order");
 
@@ -653,35 +650,62 @@ std::string with_duration(std::string log, std::size_t pair, const std::string& 
   return log;
 }
 
-TEST(PartsJoin, ConnectTimeThatSinglePrecisionCannotSplitIsScannedWhole) {
+// The one scan's connect time as a whole number of seconds, had every sum been exact.
+double exact_seconds(const Tally& tally) {
+  return static_cast<double>(tally.statistics.session_tenths) / 10.0;
+}
+
+TEST(PartsJoin, ConnectTimeIsSummedAsTheOneScanSumsItWhateverTheDurations) {
   const std::string block =
       call("JOHN SMITH", "01-02-87", "10:00 AM", "01:02:03") + activity("Exited to DOS");
   const std::string log = repeated(block, 60);
+  // A generated month repeated past 2^24 seconds of connect time, as a large real log is.
+  tools::GeneratorOptions month;
+  month.seed = 1985;
+  month.records = 3000;
+  const std::string realistic = repeated(tools::generate_callers(month).bytes, 60);
   const struct {
     const char* what;
     std::string log;
-    bool joined;
+    unsigned parts;
+    std::int64_t min_records;
+    bool rounded;  // whether single precision loses seconds in the one scan's sum
   } cases[] = {
-      {"whole seconds", log, true},
-      {"fields of zero read as signs and points", with_duration(log, 7, "-0:.0:-."), true},
-      {"a fraction of a minute", with_duration(log, 7, "00:.5:00"), false},
-      {"a negative second", with_duration(log, 50, "00:00:-7"), false},
-      {"a negative hour", with_duration(log, 30, "-1:30:00"), false},
+      {"whole seconds", log, 4, 8, false},
+      {"fields of zero read as signs and points", with_duration(log, 7, "-0:.0:-."), 4, 8, false},
+      {"a fraction of a minute", with_duration(log, 7, "00:.5:00"), 4, 8, false},
+      {"a fraction of a second", with_duration(log, 9, "00:00:.3"), 4, 8, true},
+      {"a negative second", with_duration(log, 50, "00:00:-7"), 4, 8, false},
+      {"a negative hour", with_duration(log, 30, "-1:30:00"), 4, 8, false},
       {"past 2^24 seconds",
-       repeated(call("AL KING", "01-02-87", "10:00 AM", "99:59:59") + activity("SV!"), 60), false},
+       repeated(call("AL KING", "01-02-87", "10:00 AM", "99:59:59") + activity("SV!"), 60), 4, 8,
+       true},
+      {"a month repeated past 2^24 seconds", realistic, 15, 2048, true},
   };
   for (const auto& c : cases) {
-    const std::vector<RecordRange> ranges = parts_of(c.log, 4, 8);
-    ASSERT_GE(ranges.size(), 2u) << c.what;
-    EXPECT_EQ(joined_in_parts(c.log, DateRange{}, ranges).has_value(), c.joined) << c.what;
-    // Joined or scanned whole, the report is the one scan's.
+    const std::vector<RecordRange> ranges = parts_of(c.log, c.parts, c.min_records);
+    ASSERT_GE(ranges.size(), c.parts / 2) << c.what;
+    const Tally whole = whole_tally(c.log, DateRange{});
+    EXPECT_EQ(whole.statistics.session_seconds != exact_seconds(whole), c.rounded) << c.what;
+    const Tally joined = joined_in_parts(c.log, DateRange{}, ranges);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(joined.statistics.session_seconds),
+              std::bit_cast<std::uint32_t>(whole.statistics.session_seconds))
+        << c.what << ": " << joined.statistics.session_seconds << " against "
+        << whole.statistics.session_seconds;
+    // The parts' own sums added would not give it where single precision rounds.
+    float parts_added = 0;
+    for (const PartTally& part : each_part(c.log, DateRange{}, ranges)) {
+      parts_added += part.tally.statistics.session_seconds;
+    }
+    if (c.rounded && ranges.size() >= 8) {
+      EXPECT_NE(parts_added, whole.statistics.session_seconds) << c.what;
+    }
+    // The report read in parts is the one scan's, in every format.
     const LogItem item = memory_item("LOG", c.log);
     expect_same_report(tally_log(item, whole_log(DateRange{})),
-                       tally_log(item, log_in_parts(DateRange{}, 4, 8)), DateRange{}, c.what);
+                       tally_log(item, log_in_parts(DateRange{}, c.parts, c.min_records)),
+                       DateRange{}, c.what);
   }
-  // The partial sums past 2^24 lose seconds in single precision: the join would not add up.
-  const Tally big = whole_tally(cases[5].log, DateRange{});
-  EXPECT_NE(static_cast<double>(big.statistics.session_seconds), 60.0 * 359999);
 }
 
 TEST(PartsJoin, WholeDurationReadsTheFieldsAsTheLogonLineDoes) {
