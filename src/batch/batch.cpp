@@ -78,8 +78,9 @@ std::vector<std::string> error_message(int number, const Trace& trace) {
           "REC=" + trace.current_line};
 }
 
-std::string read_failure(int number, const Trace& trace) {
-  return "cannot be read (error " + std::to_string(number) + " at step " +
+std::string read_failure(const ProgramError& error, const Trace& trace) {
+  if (dynamic_cast<const LogChanged*>(&error) != nullptr) return "changed while being read";
+  return "cannot be read (error " + std::to_string(error.number()) + " at step " +
          std::to_string(step_number(trace.step)) + ")";
 }
 
@@ -120,7 +121,7 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
       std::rethrow_exception(whole.failure);
     } catch (const ProgramError& error) {
       // The failure as the one scan meets it: the newest part's.
-      report.failure = read_failure(error.number(), whole.trace);
+      report.failure = read_failure(error, whole.trace);
       report.tally.records = whole.tally.records;
       report.tally.tail_bytes = whole.tally.tail_bytes;
       return report;
@@ -154,7 +155,7 @@ LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
     SessionTally sessions(settings.dates, report.tally, &report.tally.calls);
     scan_records(*source, trace, progress, report.tally, sessions);
   } catch (const ProgramError& error) {
-    report.failure = read_failure(error.number(), trace);
+    report.failure = read_failure(error, trace);
     return report;
   }
   finish_report(report, trace);

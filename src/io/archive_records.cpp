@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <vector>
+
+#include "io/gzip_stream.hpp"
 
 namespace lwt {
 
@@ -41,7 +44,6 @@ namespace lwt {
   CALL(archive_read_set_skip_callback)       \
   CALL(archive_read_support_filter_bzip2)    \
   CALL(archive_read_support_filter_compress) \
-  CALL(archive_read_support_filter_gzip)     \
   CALL(archive_read_support_filter_lzip)     \
   CALL(archive_read_support_filter_lzma)     \
   CALL(archive_read_support_filter_xz)       \
@@ -142,9 +144,11 @@ bool is_lha_header(std::string_view head) {
 }
 
 // Enables exactly the filters and formats that are read. A filter that libarchive would run as
-// an outside program reports ARCHIVE_WARN; Debian's libarchive has all of these built in.
+// an outside program reports ARCHIVE_WARN; Debian's libarchive has all of these built in. gzip
+// is not among them: libarchive does not check a gzip member's trailer, so a gzip stream is
+// expanded before libarchive sees it (GzipInput), and one inside another stream comes out as a
+// lone stream, which is opened again.
 void enable_kinds(const ArchiveReader::Library& lib, ::archive* a, ArchiveKinds kinds) {
-  lib.archive_read_support_filter_gzip(a);
   lib.archive_read_support_filter_bzip2(a);
   lib.archive_read_support_filter_xz(a);
   lib.archive_read_support_filter_lzma(a);
@@ -205,7 +209,6 @@ class InLocale {
   locale_t previous_;
 };
 
-
 // libarchive's message of the last failure, without the line end some of its messages carry,
 // or the fallback where it gives none.
 std::string error_text(const char* message, const char* fallback) {
@@ -238,6 +241,9 @@ bool is_compressed_or_archive(std::string_view head) {
   return is_lzma_alone(head) || is_tar_header(head) || is_lha_header(head);
 }
 
+// A file that has lost bytes since it was opened: what it holds now is not what was found.
+constexpr const char* changed_text = "changed while being read";
+
 // A file read where it lies, with pread, so that no other reader of the descriptor moves an
 // offset under it; zip and 7z seek to their directories.
 struct ArchiveReader::FileInput {
@@ -257,6 +263,10 @@ struct ArchiveReader::FileInput {
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         input->library->archive_set_error(a, errno, "%s", std::strerror(errno));
+        return -1;
+      }
+      if (got == 0 && input->offset < input->size) {
+        input->library->archive_set_error(a, -1, "%s", changed_text);
         return -1;
       }
       input->offset += static_cast<std::uint64_t>(got);
@@ -284,24 +294,109 @@ struct ArchiveReader::FileInput {
   }
 };
 
+// A gzip stream, expanded here with every member's trailer checked, and given to libarchive as
+// the bytes it holds; it reads from a file where it lies or from bytes in memory.
+struct ArchiveReader::GzipInput {
+  static constexpr std::size_t buffer_size = 256 * 1024;
+
+  GzipInput(const Library* lib, std::shared_ptr<const UniqueFd> file, std::uint64_t length)
+      : library(lib),
+        fd(std::move(file)),
+        size(length),
+        stream([this] { return next_from_file(); }) {}
+  GzipInput(const Library* lib, std::shared_ptr<const std::string> bytes)
+      : library(lib), memory(std::move(bytes)), stream([this] { return next_from_memory(); }) {}
+
+  std::string_view next_from_file() {
+    compressed.resize(buffer_size);
+    for (;;) {
+      const ssize_t got =
+          ::pread(fd->get(), compressed.data(), compressed.size(), static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw std::system_error(errno, std::generic_category());
+      if (got == 0 && offset < size) throw GzipFault(changed_text);
+      offset += static_cast<std::uint64_t>(got);
+      return {compressed.data(), static_cast<std::size_t>(got)};
+    }
+  }
+  std::string_view next_from_memory() {
+    if (memory_given || memory == nullptr) return {};
+    memory_given = true;
+    return *memory;
+  }
+
+  static la_ssize_t read(::archive* a, void* data, const void** block) {
+    auto* input = static_cast<GzipInput*>(data);
+    // Nothing thrown may pass through libarchive: each failure becomes its error.
+    try {
+      const std::size_t got = input->stream.read(input->expanded.data(), input->expanded.size());
+      *block = input->expanded.data();
+      return static_cast<la_ssize_t>(got);
+    } catch (const GzipFault& fault) {  // -1: libarchive's "miscellaneous" error
+      input->library->archive_set_error(a, -1, "%s", fault.what());
+    } catch (const std::system_error& error) {
+      input->library->archive_set_error(a, error.code().value(), "%s",
+                                        std::strerror(error.code().value()));
+    } catch (const std::bad_alloc&) {
+      input->library->archive_set_error(a, ENOMEM, "%s", std::strerror(ENOMEM));
+    }
+    return -1;
+  }
+
+  const Library* library;
+  std::shared_ptr<const UniqueFd> fd;
+  std::uint64_t size = 0;  // as the file was when it was opened
+  std::uint64_t offset = 0;
+  std::vector<char> compressed;
+  std::shared_ptr<const std::string> memory;
+  bool memory_given = false;
+  std::vector<char> expanded = std::vector<char>(buffer_size);
+  GzipStream stream;
+};
+
+namespace {
+
+// The first bytes of a file, to tell a gzip stream by.
+std::string first_bytes(int fd) {
+  char head[16];
+  for (;;) {
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw ArchiveFault(std::strerror(errno));
+    return std::string(head, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
 ArchiveReader::ArchiveReader(ExpandedBytes bytes, ArchiveKinds kinds)
     : library_(std::make_unique<Library>()), kinds_(kinds), bytes_(std::move(bytes)) {
   if (bytes_.in_file()) {
-    file_input_ = std::make_unique<FileInput>();
-    file_input_->fd = bytes_.file();
-    file_input_->size = bytes_.size();
+    if (is_gzip_header(first_bytes(bytes_.file()->get()))) {
+      gzip_input_ = std::make_unique<GzipInput>(library_.get(), bytes_.file(), bytes_.size());
+    } else {
+      file_input_ = std::make_unique<FileInput>();
+      file_input_->fd = bytes_.file();
+      file_input_->size = bytes_.size();
+    }
+  } else if (bytes_.memory() != nullptr && is_gzip_header(*bytes_.memory())) {
+    gzip_input_ = std::make_unique<GzipInput>(library_.get(), bytes_.memory());
   }
   open();
 }
 
 ArchiveReader::ArchiveReader(std::shared_ptr<const UniqueFd> file, ArchiveKinds kinds)
-    : library_(std::make_unique<Library>()),
-      kinds_(kinds),
-      file_input_(std::make_unique<FileInput>()) {
+    : library_(std::make_unique<Library>()), kinds_(kinds) {
   struct stat status {};
   if (::fstat(file->get(), &status) != 0) throw ArchiveFault(std::strerror(errno));
-  file_input_->fd = std::move(file);
-  file_input_->size = static_cast<std::uint64_t>(status.st_size);
+  if (is_gzip_header(first_bytes(file->get()))) {
+    gzip_input_ = std::make_unique<GzipInput>(library_.get(), std::move(file),
+                                              static_cast<std::uint64_t>(status.st_size));
+  } else {
+    file_input_ = std::make_unique<FileInput>();
+    file_input_->fd = std::move(file);
+    file_input_->size = static_cast<std::uint64_t>(status.st_size);
+  }
   open();
 }
 
@@ -324,7 +419,12 @@ void ArchiveReader::open() {
   ::archive* const a = archive_.get();
   enable_kinds(lib, a, kinds_);
   int opened = ARCHIVE_OK;
-  if (file_input_) {
+  if (gzip_input_) {
+    // Read from start to end: no seek, and libarchive's own skip reads through.
+    lib.archive_read_set_callback_data(a, gzip_input_.get());
+    lib.archive_read_set_read_callback(a, &GzipInput::read);
+    opened = lib.archive_read_open1(a);
+  } else if (file_input_) {
     file_input_->library = &lib;
     lib.archive_read_set_callback_data(a, file_input_.get());
     lib.archive_read_set_read_callback(a, &FileInput::read);
@@ -363,7 +463,8 @@ bool ArchiveReader::next_member(ArchiveMember& member) {
   if (lib.archive_entry_size_is_set(entry) != 0) {
     member.declared_size = lib.archive_entry_size(entry);
   }
-  if (result == ARCHIVE_FAILED) member.fault = error_text(lib.archive_error_string(a), "unreadable member");
+  if (result == ARCHIVE_FAILED)
+    member.fault = error_text(lib.archive_error_string(a), "unreadable member");
   return true;
 }
 
@@ -381,7 +482,8 @@ MemberRead ArchiveReader::read_member(Expansion& into, std::uint64_t wanted,
     if (result == ARCHIVE_FATAL) raise_fault("corrupt archive");
     // A warning here is a member whose content failed its check at its end (a zip, 7z or lha
     // member whose CRC or size is wrong): its bytes are not the member's.
-    if (result != ARCHIVE_OK) throw std::runtime_error(error_text(lib.archive_error_string(a), "unreadable member"));
+    if (result != ARCHIVE_OK)
+      throw std::runtime_error(error_text(lib.archive_error_string(a), "unreadable member"));
     // A sparse member leaves holes between its blocks, which hold NUL bytes.
     const std::uint64_t at = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
     const std::uint64_t hole = at > member_offset_ ? at - member_offset_ : 0;
@@ -395,19 +497,19 @@ MemberRead ArchiveReader::read_member(Expansion& into, std::uint64_t wanted,
 
 bool ArchiveReader::skips_cheaply() const {
   const Library& lib = *library_;
-  return lib.archive_filter_count(archive_.get()) <= 1 &&
+  return !gzip_input_ && lib.archive_filter_count(archive_.get()) <= 1 &&
          (lib.archive_format(archive_.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_7ZIP;
 }
 
 bool ArchiveReader::compressed_tar() const {
   const Library& lib = *library_;
-  return lib.archive_filter_count(archive_.get()) > 1 &&
+  return (gzip_input_ || lib.archive_filter_count(archive_.get()) > 1) &&
          (lib.archive_format(archive_.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
 }
 
 bool ArchiveReader::plain_after_all() const {
   const Library& lib = *library_;
-  return lib.archive_format(archive_.get()) == ARCHIVE_FORMAT_RAW &&
+  return !gzip_input_ && lib.archive_format(archive_.get()) == ARCHIVE_FORMAT_RAW &&
          lib.archive_filter_count(archive_.get()) <= 1;
 }
 

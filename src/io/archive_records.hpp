@@ -1,9 +1,12 @@
 #pragma once
 // Archives and compressed streams, read through libarchive: recognised by their content, never
-// by their names. Only the kinds a board's old logs come in are read: gzip, bzip2, xz and lzma,
-// zstd, compress and lzip streams; zip, tar, 7z and lha archives, compressed or not. A lone
-// compressed stream is one member with no name of its own. Members are read into memory or an
-// unlinked temporary file (memory_records.hpp); nothing is ever written to disk under a name.
+// by their names. Every stream is checked against its own integrity fields where it has them
+// (gzip's CRC-32 and length, here; bzip2, xz, lzip and zstd checks, zip, 7z and lha CRCs, by
+// libarchive); a stream that fails them is a damaged log. compress and lzma streams have none. Only
+// the kinds a board's old logs come in are read: gzip, bzip2, xz and lzma, zstd, compress and lzip
+// streams; zip, tar, 7z and lha archives, compressed or not. A lone compressed stream is one member
+// with no name of its own. Members are read into memory or an unlinked temporary file
+// (memory_records.hpp); nothing is ever written to disk under a name.
 
 #include <locale.h>
 
@@ -88,6 +91,7 @@ class ArchiveReader {
 
  private:
   struct FileInput;
+  struct GzipInput;
   struct FreeLocale {
     void operator()(locale_t locale) const;
   };
@@ -105,7 +109,8 @@ class ArchiveReader {
   ArchiveKinds kinds_;
   ExpandedBytes bytes_;
   std::unique_ptr<FileInput> file_input_;
-  std::uint64_t member_offset_ = 0;  // bytes of the current member read so far
+  std::unique_ptr<GzipInput> gzip_input_;  // a gzip stream, expanded and checked here
+  std::uint64_t member_offset_ = 0;        // bytes of the current member read so far
   // libarchive gives names in the charset of the locale in force, and a name with no form in
   // it (a 7z name is UTF-16) not at all. Its calls run in a UTF-8 locale of this thread only.
   std::unique_ptr<std::remove_pointer_t<locale_t>, FreeLocale> utf8_;

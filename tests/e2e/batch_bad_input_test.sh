@@ -6,7 +6,8 @@
 # truncated archive (the members before the fault reported), archive bombs, member names with
 # ../ and control bytes (shown escaped, nothing extracted); an -o that cannot be made or
 # written (a missing folder, a read-only and a full file system) leaves no file; a log that
-# grows or shrinks once opened is counted with the records it had then.
+# grows once opened is counted with the records it had then, one that shrinks fails; a gzip
+# stream whose CRC-32 or length disagrees with its content fails.
 BINARY=$1 GENERATOR=$2
 source "$(dirname "$0")/batch_lib.sh"
 cd "$E2E_DIR"
@@ -120,6 +121,51 @@ print(json.dumps(d))' run.json "${member%:*}" >member.json
   check same "${member##*:}.json" member.json "${member%:*}"
 done
 
+# gzip streams altered after gzip made them, as gzip -t finds them: a byte of the compressed data,
+# of the CRC-32 and of the length (ISIZE) flipped; in a lone stream, in a tar.gz, and in the second
+# member of a stream of two (cat a.gz b.gz). Each is a damaged log; the intact ones are read.
+flip_byte() {  # file, offset (from the end when negative), new file
+  /usr/bin/python3 - "$@" <<'EOF'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[int(sys.argv[2])] ^= 0x10
+open(sys.argv[3], "wb").write(data)
+EOF
+}
+gzip -c CALLERS >whole.gz
+tar czf whole.tar.gz CALLERS
+gzip -c CALLERS.2 >second.gz
+cat whole.gz second.gz >members.gz
+flip_byte whole.gz $(($(stat -c %s whole.gz) / 2)) data.gz
+flip_byte whole.gz -8 crc.gz
+flip_byte whole.gz -4 isize.gz
+flip_byte whole.tar.gz -7 crc.tar.gz
+flip_byte members.gz -2 isize-of-second.gz
+for altered in data.gz crc.gz isize.gz crc.tar.gz isize-of-second.gz; do
+  if gzip -t "$altered" 2>/dev/null; then fail "gzip -t finds $altered intact"; fi
+done
+run_lwt -f json data.gz crc.gz isize.gz crc.tar.gz isize-of-second.gz whole.gz members.gz whole.tar.gz
+expect_status 1 "altered gzip streams"
+cp "$OUT" run.json
+check schema "$SCHEMA" run.json
+/usr/bin/python3 - run.json "$ERR" plain.json <<'EOF' || fail "altered gzip streams: $(cat "$ERR")"
+import json, sys
+logs = json.load(open(sys.argv[1]))["logs"]
+errors = open(sys.argv[2]).read().splitlines()
+plain = json.load(open(sys.argv[3]))["logs"][0]
+crc = "damaged gzip stream: its CRC-32 does not match its content"
+isize = "damaged gzip stream: its length (ISIZE) does not match its content"
+outline = [(log["name"], log.get("error")) for log in logs]
+assert outline[0][0] == "data.gz" and outline[0][1].startswith("damaged gzip stream: "), outline
+assert outline[1:] == [("crc.gz", crc), ("isize.gz", isize), ("crc.tar.gz", crc),
+                       ("isize-of-second.gz", isize), ("whole.gz", None), ("members.gz", None),
+                       ("whole.tar.gz!CALLERS", None)], outline
+assert errors == ["logwatchtally: %s: %s" % (log["name"], log["error"]) for log in logs[:5]], errors
+figures = lambda log: {k: v for k, v in log.items() if k != "name"}
+assert figures(logs[5]) == figures(plain) and figures(logs[7]) == figures(plain)
+assert logs[6]["records"] == plain["records"] + 1500, logs[6]["records"]
+EOF
+
 # Archive bombs, small: a megabyte of blank records as a lone stream, in a zip beside a log, and
 # on standard input, with --max-member-size 256K. The log beside the bomb is still reported.
 head -c 1M /dev/zero | gzip >CALLERS.bomb.gz
@@ -196,34 +242,57 @@ else
   echo "SKIP read-only and full file systems: no private mount namespace here" >&2
 fi
 
-# A log that grows or shrinks once the run has opened it: the records it had then. The run takes
-# the logs in order and a FIFO last, so that once the FIFO's reader is there, GROW and SHRINK are
-# open (their jobs may be reading them) and the run is still going.
+# A log that grows once the run has opened it: the records it had then. The run takes the logs in
+# order and a FIFO last, so that once the FIFO's reader is there, GROW is open (its job may be
+# reading it) and the run is still going.
 cp CALLERS GROW
-cp CALLERS SHRINK
 mkfifo last
 set +e
-timeout 60 "$LWT" -f json -j 3 GROW SHRINK last >"$OUT" 2>"$ERR" &
+timeout 60 "$LWT" -f json -j 3 GROW last >"$OUT" 2>"$ERR" &
 runner=$!
 set -e
 exec 3>last
 cat CALLERS.2 >>GROW
-truncate -s 64000 SHRINK
 cat CALLERS.2 >&3
 exec 3>&-
 set +e
 wait "$runner"
 status=$?
 set -e
-expect_status 0 "logs changed while the run reads them"
+expect_status 0 "a log grown while the run reads it"
 cp "$OUT" changed.json
-/usr/bin/python3 - changed.json plain.json plain2.json <<'EOF' || fail "logs changed once opened"
+/usr/bin/python3 - changed.json plain.json plain2.json <<'EOF' || fail "a log grown once opened"
 import json, sys
-grow, shrink, last = json.load(open(sys.argv[1]))["logs"]
+grow, last = json.load(open(sys.argv[1]))["logs"]
 plain = json.load(open(sys.argv[2]))["logs"][0]
 assert {k: v for k, v in grow.items() if k != "name"} == \
     {k: v for k, v in plain.items() if k != "name"}, "GROW"
-assert shrink["records"] == plain["records"] and "error" not in shrink, shrink
 assert last["records"] == json.load(open(sys.argv[3]))["logs"][0]["records"], last
+EOF
+
+# A log that shrinks once the run has opened it fails: "changed while being read". With -j 2 the
+# run takes its first two logs before it reads any: SHRINK is open, with the size it had, while
+# the run waits for the FIFO's writer; it is cut then, and read after.
+cp CALLERS SHRINK
+rm -f last && mkfifo last
+set +e
+timeout 60 "$LWT" -f json -j 2 SHRINK last >"$OUT" 2>"$ERR" &
+runner=$!
+set -e
+exec 3>last
+truncate -s 64010 SHRINK
+cat CALLERS.2 >&3
+exec 3>&-
+set +e
+wait "$runner"
+status=$?
+set -e
+expect_status 1 "a log cut while the run reads it"
+expect_errors "logwatchtally: SHRINK: changed while being read"
+/usr/bin/python3 - "$OUT" plain2.json <<'EOF' || fail "a log cut once opened"
+import json, sys
+shrink, last = json.load(open(sys.argv[1]))["logs"]
+assert shrink == {"name": "SHRINK", "error": "changed while being read"}, shrink
+assert last["records"] == json.load(open(sys.argv[2]))["logs"][0]["records"], last
 EOF
 echo "PASS batch bad input"
