@@ -35,13 +35,14 @@ enum LongOnly : int {
   hardcopy_option,
   mono_option,
   version_option,
+  strict_option,
 };
 
 // A leading ':' makes getopt tell a missing argument (':') from an unknown option ('?'), and
 // with opterr 0 it prints nothing itself: every message is made here.
 constexpr char short_options[] = ":f:o:j:qh";
 
-constexpr std::array<option, 20> long_options{{
+constexpr std::array<option, 21> long_options{{
     {"format", required_argument, nullptr, 'f'},
     {"output", required_argument, nullptr, 'o'},
     {"table", required_argument, nullptr, table_option},
@@ -51,6 +52,7 @@ constexpr std::array<option, 20> long_options{{
     {"until", required_argument, nullptr, until_option},
     {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"strict", no_argument, nullptr, strict_option},
     {"member", required_argument, nullptr, member_option},
     {"max-member-size", required_argument, nullptr, max_member_size_option},
     {"top", required_argument, nullptr, top_option},
@@ -383,6 +385,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
       case 'q':
         options.quiet = true;
         break;
+      case strict_option:
+        options.strict = true;
+        break;
       case member_option:
         options.member_glob = std::string(argument);
         break;
@@ -537,7 +542,11 @@ std::string help_text() {
          "  -j, --jobs=N          read N logs at a time, a large one with N cores when\n"
          "                        it is alone (default: the cores this process may run\n"
          "                        on); the output is the same for any N\n"
-         "  -q, --quiet           no progress line on standard error\n"
+         "  -q, --quiet           no progress line on standard error, and no warning\n"
+         "                        of a log that is read (no CALLERS line, the same\n"
+         "                        content as another log)\n"
+         "      --strict          a log in which no record looks like a CALLERS line\n"
+         "                        is a failed log\n"
          "\n"
          "Interactive report on one LOG (no effect in a batch run):\n"
          "      --hardcopy=DEST   the hardcopy destination, over CONFIG.LWT's: a file,\n"

@@ -88,7 +88,8 @@ gzip -k CALLERS.2
 for whole in two.tar.gz two.zip CALLERS.2.gz; do
   head -c $(($(stat -c %s "$whole") * 3 / 4)) "$whole" >"cut-$whole"
 done
-run_lwt -f json bad-crc.zip wrong-size.zip damaged.tar cut-two.tar.gz cut-two.zip cut-CALLERS.2.gz \
+# -q: the members read again are not said to be of the same content.
+run_lwt -q -f json bad-crc.zip wrong-size.zip damaged.tar cut-two.tar.gz cut-two.zip cut-CALLERS.2.gz \
   CALLERS
 expect_status 1 "corrupt and truncated archives"
 cp "$OUT" run.json
@@ -144,7 +145,7 @@ flip_byte members.gz -2 isize-of-second.gz
 for altered in data.gz crc.gz isize.gz crc.tar.gz isize-of-second.gz; do
   if gzip -t "$altered" 2>/dev/null; then fail "gzip -t finds $altered intact"; fi
 done
-run_lwt -f json data.gz crc.gz isize.gz crc.tar.gz isize-of-second.gz whole.gz members.gz whole.tar.gz
+run_lwt -q -f json data.gz crc.gz isize.gz crc.tar.gz isize-of-second.gz whole.gz members.gz whole.tar.gz
 expect_status 1 "altered gzip streams"
 cp "$OUT" run.json
 check schema "$SCHEMA" run.json
@@ -231,7 +232,7 @@ if unshare --mount --propagation private true 2>/dev/null; then
   expect_errors "logwatchtally: disk/report.json: Read-only file system"
   [ ! -s left ] || fail "left on the read-only disk: $(cat left)"
   # A report of many logs does not fit in 16 KiB: the write fails, the temporary file goes.
-  on_tmpfs size=16k -o disk/report.json CALLERS CALLERS.2 CALLERS CALLERS.2 CALLERS
+  on_tmpfs size=16k -q -o disk/report.json CALLERS CALLERS.2 CALLERS CALLERS.2 CALLERS
   expect_status 1 "-o on a full file system"
   expect_errors "logwatchtally: disk/report.json: No space left on device"
   [ ! -s left ] || fail "left on the full disk: $(cat left)"
@@ -241,6 +242,35 @@ if unshare --mount --propagation private true 2>/dev/null; then
 else
   echo "SKIP read-only and full file systems: no private mount namespace here" >&2
 fi
+
+# Logs that are not CALLERS logs: 7 bytes of junk, another board's text log (lines of text, some
+# of them beginning with three blanks, none with a keyword), a file of blank records. Reported
+# with zero counts, the note first among the notes and the name on standard error (not with -q);
+# --strict makes each a failed log. An empty file and a CALLERS log are what they are.
+printf 'x\x01y\x02z!!' >JUNK
+for i in $(seq 40); do printf '   %-60s\n' "line $i of another board's log, mostly text"; done >OTHER.LOG
+head -c 6400 /dev/zero | tr '\0' ' ' >BLANKS
+: >EMPTY
+run_lwt -f json JUNK OTHER.LOG BLANKS EMPTY CALLERS
+expect_status 0 "logs that are not CALLERS logs"
+expect_errors "logwatchtally: JUNK: no record looks like a CALLERS line" \
+  "logwatchtally: OTHER.LOG: no record looks like a CALLERS line" \
+  "logwatchtally: BLANKS: no record looks like a CALLERS line"
+/usr/bin/python3 - "$OUT" <<'EOF' || fail "the notes of logs that are not CALLERS logs"
+import json, sys
+logs = json.load(open(sys.argv[1]))["logs"]
+note = "no record looks like a CALLERS line"
+assert [log["notes"][:1] == [note] for log in logs] == [True, True, True, False, False], logs
+assert all(note not in log["notes"] for log in logs[3:]), logs
+EOF
+run_lwt -q -f json JUNK OTHER.LOG BLANKS EMPTY CALLERS
+expect_status 0 "-q, logs that are not CALLERS logs"
+[ ! -s "$ERR" ] || fail "-q, logs that are not CALLERS logs: $(cat "$ERR")"
+expect_run 1 "JUNK: no record looks like a CALLERS line
+OTHER.LOG: no record looks like a CALLERS line
+BLANKS: no record looks like a CALLERS line
+EMPTY
+CALLERS" -- --strict JUNK OTHER.LOG BLANKS EMPTY CALLERS
 
 # A log that grows once the run has opened it: the records it had then. The run takes the logs in
 # order and a FIFO last, so that once the FIFO's reader is there, GROW is open (its job may be
