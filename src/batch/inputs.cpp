@@ -470,15 +470,32 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
     frames_.pop_back();
     return;
   }
+  if (member.damaged_header) {
+    // Passed over to the next header that reads: the members it hid are lost, the rest read.
+    add_failure(frame.name, member.fault);
+    return;
+  }
   const std::string name =
       member.lone_stream ? frame.name : frame.name + "!" + decode_name(member.path);
+  const std::string member_base =
+      member.lone_stream ? without_compression_suffixes(frame.base_name) : base_name(member.path);
+  const bool might_be_a_log = matches_member_glob(settings_.member_glob, member_base);
+  if (member.named_like_folder) {
+    if (might_be_a_log) add_failure(name, member.fault);
+    return;
+  }
   if (!member.fault.empty()) {
     add_failure(name, member.fault);
     return;
   }
+  if (!member.hard_link_to.empty()) {
+    // Its bytes are those of an earlier member, which is read under its own name.
+    if (might_be_a_log) {
+      add_failure(name, "a hard link to " + decode_name(member.hard_link_to) + ": skipped");
+    }
+    return;
+  }
   if (!member.regular) return;
-  const std::string member_base =
-      member.lone_stream ? without_compression_suffixes(frame.base_name) : base_name(member.path);
   const bool named_stream = member.lone_stream && frame.named;
 
   ExpandedBytes bytes;
@@ -488,7 +505,7 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
     MemberRead read =
         reader.read_member(expansion, Expansion::head_length, settings_.max_member_size);
     nested = is_compressed_or_archive(expansion.head());
-    if (!nested && !named_stream && !matches_member_glob(settings_.member_glob, member_base)) {
+    if (!nested && !named_stream && !might_be_a_log) {
       // Not a log: the reader passes over the rest of it.
       if (member.lone_stream) frames_.pop_back();
       return;
@@ -511,7 +528,8 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
     }
     bytes = expansion.finish();
   } catch (const ArchiveFault& fault) {
-    add_failure(frame.name, fault.what());
+    // Met in the member's bytes: the member is named, and the archive is not read past it.
+    add_failure(name, fault.what());
     frames_.pop_back();
     return;
   } catch (const std::system_error& error) {

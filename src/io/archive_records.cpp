@@ -29,6 +29,7 @@ namespace lwt {
   CALL(archive_entry_pathname_utf8)          \
   CALL(archive_entry_size)                   \
   CALL(archive_entry_size_is_set)            \
+  CALL(archive_entry_sparse_count)           \
   CALL(archive_error_string)                 \
   CALL(archive_filter_count)                 \
   CALL(archive_format)                       \
@@ -449,11 +450,35 @@ bool ArchiveReader::next_member(ArchiveMember& member) {
   const Library& lib = *library_;
   ::archive* const a = archive_.get();
   ::archive_entry* entry = nullptr;
-  const int result = lib.archive_read_next_header(a, &entry);
+  int result = ARCHIVE_OK;
+  if (pending_header_) {
+    result = *pending_header_;
+    entry = pending_entry_;
+    pending_header_.reset();
+  } else {
+    result = lib.archive_read_next_header(a, &entry);
+    if (result == ARCHIVE_RETRY) {
+      // A damaged header (a tar header whose checksum is wrong), or the content of a member
+      // libarchive took for a folder: as GNU tar does, the reading goes on at the next header
+      // that reads, 512 bytes at a time. The damage is a member of its own, with no name,
+      // unless it is the content of the member just named.
+      const std::string damage = error_text(lib.archive_error_string(a), "damaged header");
+      do {
+        result = lib.archive_read_next_header(a, &entry);
+      } while (result == ARCHIVE_RETRY);
+      if (!passing_folder_content_) {
+        pending_header_ = result;
+        pending_entry_ = entry;
+        member = ArchiveMember{};
+        member.damaged_header = true;
+        member.fault = damage;
+        return true;
+      }
+    }
+  }
+  passing_folder_content_ = false;
   if (result == ARCHIVE_EOF) return false;
-  // A retry is a damaged header (a tar header whose checksum is wrong) that libarchive would
-  // pass over, and with it the members it hides: the archive is corrupt from there on.
-  if (result == ARCHIVE_FATAL || result == ARCHIVE_RETRY) raise_fault("corrupt archive");
+  if (result == ARCHIVE_FATAL) raise_fault("corrupt archive");
   member_offset_ = 0;
   member = ArchiveMember{};
   member.path = member_path(lib, a, entry);
@@ -463,8 +488,22 @@ bool ArchiveReader::next_member(ArchiveMember& member) {
   if (lib.archive_entry_size_is_set(entry) != 0) {
     member.declared_size = lib.archive_entry_size(entry);
   }
-  if (result == ARCHIVE_FAILED)
+  if (const char* target = lib.archive_entry_hardlink(entry)) member.hard_link_to = target;
+  // A GNU sparse member: its size is the file's, holes at its end included.
+  member_sparse_ = lib.archive_entry_sparse_count(entry) > 0;
+  member_size_ = member.declared_size;
+  // A tar header of a regular file whose name ends with a slash: libarchive takes it for a
+  // folder and its content for the headers that follow, which it passes over as damaged.
+  const bool tar = (lib.archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+  if (tar && lib.archive_entry_filetype(entry) == AE_IFDIR && member.declared_size > 0 &&
+      !member.path.empty() && member.path.back() == '/') {
+    member.named_like_folder = true;
+    member.fault = "a file named like a folder: not read";
+    passing_folder_content_ = true;
+  }
+  if (result == ARCHIVE_FAILED) {
     member.fault = error_text(lib.archive_error_string(a), "unreadable member");
+  }
   return true;
 }
 
@@ -478,7 +517,17 @@ MemberRead ArchiveReader::read_member(Expansion& into, std::uint64_t wanted,
     std::size_t length = 0;
     la_int64_t offset = 0;
     const int result = lib.archive_read_data_block(a, &block, &length, &offset);
-    if (result == ARCHIVE_EOF) return MemberRead::complete;
+    if (result == ARCHIVE_EOF) {
+      // The holes at the end of a sparse member are no block of it.
+      if (member_sparse_ && member_size_ > 0 &&
+          static_cast<std::uint64_t>(member_size_) > member_offset_) {
+        const std::uint64_t hole = static_cast<std::uint64_t>(member_size_) - member_offset_;
+        if (member_offset_ + hole > max_size) return MemberRead::too_large;
+        into.append_zeros(hole);
+        member_offset_ += hole;
+      }
+      return MemberRead::complete;
+    }
     if (result == ARCHIVE_FATAL) raise_fault("corrupt archive");
     // A warning here is a member whose content failed its check at its end (a zip, 7z or lha
     // member whose CRC or size is wrong): its bytes are not the member's.

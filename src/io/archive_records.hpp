@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "io/posix_file.hpp"
 
 struct archive;
+struct archive_entry;
 
 namespace lwt {
 
@@ -43,6 +45,10 @@ struct ArchiveMember {
   bool lone_stream = false;         // the whole of a compressed stream, with no name of its own
   std::int64_t declared_size = -1;  // as the archive states it, -1 when it does not
   std::string fault;                // why its header could not be read, or empty
+  std::string hard_link_to;         // a hard link: the path of the member it links to
+  bool named_like_folder = false;   // a tar file whose name ends with a slash (fault says so)
+  // Not a member: a damaged header (fault), passed over to the next header that reads.
+  bool damaged_header = false;
 };
 
 // How far the reading of a member got.
@@ -111,6 +117,12 @@ class ArchiveReader {
   std::unique_ptr<FileInput> file_input_;
   std::unique_ptr<GzipInput> gzip_input_;  // a gzip stream, expanded and checked here
   std::uint64_t member_offset_ = 0;        // bytes of the current member read so far
+  bool member_sparse_ = false;             // the current member is a sparse one
+  std::int64_t member_size_ = -1;          // its declared size
+  // The header read after damage was passed over, to be given by the next call.
+  std::optional<int> pending_header_;
+  ::archive_entry* pending_entry_ = nullptr;
+  bool passing_folder_content_ = false;  // after a member named like a folder
   // libarchive gives names in the charset of the locale in force, and a name with no form in
   // it (a 7z name is UTF-16) not at all. Its calls run in a UTF-8 locale of this thread only.
   std::unique_ptr<std::remove_pointer_t<locale_t>, FreeLocale> utf8_;

@@ -282,11 +282,11 @@ TEST_F(Inputs, BadInputsAreFailedLogsInTheirPlace) {
   EXPECT_EQ(lines[4], "none.tar: no member matching CALLERS*");
   EXPECT_THAT(lines[5], HasSubstr("cut.gz: "));
   EXPECT_THAT(lines[6], HasSubstr("bad.zip: "));
-  // The members read before the fault are logs, then the archive's fault.
+  // The members read before the fault are logs, then the fault, named by the member it cut.
   EXPECT_EQ(lines[7], "cut.tar.gz!CALLERS");
-  EXPECT_THAT(lines[8], HasSubstr("cut.tar.gz: "));
+  EXPECT_EQ(lines[8], "cut.tar.gz!CALLERS.2: truncated gzip input");
   EXPECT_EQ(lines[9], "cut.zip!CALLERS");
-  EXPECT_THAT(lines[10], HasSubstr("cut.zip: "));
+  EXPECT_EQ(lines[10], "cut.zip!CALLERS.2: ZIP decompression failed (-5)");
   EXPECT_EQ(lines[11], "CALLERS");
   for (const std::size_t i : {5u, 6u, 8u, 10u}) {
     EXPECT_TRUE(items[i].failed()) << lines[i];

@@ -101,15 +101,16 @@ errors = open(sys.argv[2]).read().splitlines()
 names = [log["name"] for log in logs]
 assert names == ["bad-crc.zip!CALLERS", "bad-crc.zip!CALLERS.2", "wrong-size.zip!CALLERS",
                  "wrong-size.zip!CALLERS.2", "damaged.tar!CALLERS",
-                 "damaged.tar", "cut-two.tar.gz!CALLERS", "cut-two.tar.gz", "cut-two.zip!CALLERS",
-                 "cut-two.zip", "cut-CALLERS.2.gz", "CALLERS"], names
+                 "damaged.tar", "cut-two.tar.gz!CALLERS", "cut-two.tar.gz!CALLERS.2",
+                 "cut-two.zip!CALLERS", "cut-two.zip!CALLERS.2", "cut-CALLERS.2.gz", "CALLERS"], names
 failed = [log for log in logs if "error" in log]
 assert [log["name"] for log in failed] == ["bad-crc.zip!CALLERS", "wrong-size.zip!CALLERS",
-                                           "damaged.tar", "cut-two.tar.gz", "cut-two.zip",
-                                           "cut-CALLERS.2.gz"], failed
+                                           "damaged.tar", "cut-two.tar.gz!CALLERS.2",
+                                           "cut-two.zip!CALLERS.2", "cut-CALLERS.2.gz"], failed
 assert errors == ["logwatchtally: %s: %s" % (log["name"], log["error"]) for log in failed], errors
 assert all(log["error"] and "\n" not in log["error"] for log in failed), failed
 assert "CRC" in failed[0]["error"] and "size" in failed[1]["error"], failed[:2]
+assert failed[4]["error"] == "ZIP decompression failed (-5)", failed[4]
 EOF
 # The members read before the fault are the plain logs' reports.
 for member in 'bad-crc.zip!CALLERS.2:plain2' 'wrong-size.zip!CALLERS.2:plain2' 'damaged.tar!CALLERS:plain' \
@@ -165,6 +166,59 @@ assert errors == ["logwatchtally: %s: %s" % (log["name"], log["error"]) for log 
 figures = lambda log: {k: v for k, v in log.items() if k != "name"}
 assert figures(logs[5]) == figures(plain) and figures(logs[7]) == figures(plain)
 assert logs[6]["records"] == plain["records"] + 1500, logs[6]["records"]
+EOF
+
+# Tar archives read on past what cannot be read, as GNU tar does: a damaged header (the members
+# after it read), a regular file named like a folder (CALLERS.dir/), an encrypted zip member; a
+# hard link named as skipped (its bytes are those of the member it links to); a GNU sparse
+# member (tar -S) with the hole at its end read at its real size.
+cp CALLERS CALLERS.again
+tar cf skip-damage.tar CALLERS CALLERS.2 CALLERS.again
+# The second member's header, after the first's header and its 2000 records.
+printf 'X' | dd of=skip-damage.tar bs=1 seek=$((512 + 2000 * 64 + 10)) conv=notrunc status=none
+/usr/bin/python3 - <<'EOF'
+import io, tarfile
+log, log2 = open("CALLERS", "rb").read(), open("CALLERS.2", "rb").read()
+with tarfile.open("folder-named.tar", "w", format=tarfile.GNU_FORMAT) as tar:
+    for name, data in (("CALLERS.1", log2), ("CALLERS.dir/", log), ("CALLERS.3", log2)):
+        member = tarfile.TarInfo(name)
+        member.size, member.type = len(data), tarfile.REGTYPE
+        tar.addfile(member, io.BytesIO(data))
+EOF
+mkdir linked && cp CALLERS linked/CALLERS && ln linked/CALLERS linked/CALLERS.HL
+tar cf hard-link.tar -C linked CALLERS CALLERS.HL
+mkdir sparse && cp CALLERS sparse/CALLERS && truncate -s +$((1000 * 64)) sparse/CALLERS
+tar -S -cf sparse.tar -C sparse CALLERS
+(cd linked && rm -f ../encrypted.zip && zip -q -P secret ../encrypted.zip CALLERS.HL && zip -q ../encrypted.zip CALLERS)
+run_lwt -q -f json skip-damage.tar folder-named.tar hard-link.tar encrypted.zip sparse.tar sparse/CALLERS
+expect_status 1 "tar archives read on past what cannot be read"
+cp "$OUT" run.json
+check schema "$SCHEMA" run.json
+/usr/bin/python3 - run.json "$ERR" plain.json plain2.json <<'EOF' || fail "tar archives read on: $(cat "$ERR")"
+import json, sys
+logs = json.load(open(sys.argv[1]))["logs"]
+errors = open(sys.argv[2]).read().splitlines()
+plain, plain2 = (json.load(open(path))["logs"][0] for path in sys.argv[3:5])
+outline = [(log["name"], log.get("error")) for log in logs]
+assert outline == [
+    ("skip-damage.tar!CALLERS", None), ("skip-damage.tar", "Damaged tar archive"),
+    ("skip-damage.tar!CALLERS.again", None),
+    ("folder-named.tar!CALLERS.1", None),
+    ("folder-named.tar!CALLERS.dir/", "a file named like a folder: not read"),
+    ("folder-named.tar!CALLERS.3", None),
+    ("hard-link.tar!CALLERS", None),
+    ("hard-link.tar!CALLERS.HL", "a hard link to CALLERS: skipped"),
+    ("encrypted.zip!CALLERS.HL", outline[8][1]), ("encrypted.zip!CALLERS", None),
+    ("sparse.tar!CALLERS", None), ("sparse/CALLERS", None)], outline
+assert outline[8][1], outline[8]
+assert errors == ["logwatchtally: %s: %s" % (name, error) for name, error in outline if error], errors
+figures = lambda log: {k: v for k, v in log.items() if k != "name"}
+for k in (0, 2, 6, 9):
+    assert figures(logs[k]) == figures(plain), logs[k]["name"]
+for k in (3, 5):
+    assert figures(logs[k]) == figures(plain2), logs[k]["name"]
+assert logs[10]["records"] == plain["records"] + 1000, logs[10]["records"]
+assert figures(logs[10]) == figures(logs[11]), "sparse member"
 EOF
 
 # Archive bombs, small: a megabyte of blank records as a lone stream, in a zip beside a log, and
