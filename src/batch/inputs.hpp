@@ -43,6 +43,7 @@
 namespace lwt {
 
 class SignalWatch;
+struct ArchiveMember;
 
 struct InputSettings {
   static constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
@@ -118,6 +119,10 @@ class LogInputs {
   // A regular file, open: a plain log, or an archive or compressed stream to search.
   void take_file(UniqueFd fd, const std::string& path, const std::string& name, bool named);
   void push_archive(std::unique_ptr<ArchiveFrame> frame);
+  // After a member that was not read whole: the archive goes on past it where that is cheap;
+  // else it ends, with why_not.
+  void pass_over_member(ArchiveFrame& frame, const ArchiveMember& member,
+                        const std::string& why_not);
   void add_failure(const std::string& name, const std::string& reason);
   void add(LogItem item);
   int archive_depth() const;

@@ -268,15 +268,20 @@ expect_errors "logwatchtally: missing/report.json: No such file or directory"
 # -o on a read-only and on a full file system, in a private mount namespace with a tmpfs there.
 mkdir disk
 if unshare --mount --propagation private true 2>/dev/null; then
-  on_tmpfs() {  # tmpfs options, then the arguments of the run
-    local options=$1
+  on_tmpfs() {  # tmpfs options, then the arguments of the run (-f json unless -o)
+    local options=$1 temporary=()
     shift
+    # --temporary-folder-is FOLDER, first among the arguments: TMPDIR for the run.
+    if [ "$1" = -q ] && [ "$2" = --temporary-folder-is ]; then
+      temporary=(env "TMPDIR=$3")
+      set -- -q -f json "${@:4}"
+    fi
     set +e
     rm -f status left
     unshare --mount --propagation private sh -c \
       'mount -t tmpfs -o "$1" lwt-test disk || exit; out=$2 err=$3; shift 3
        "$@" >"$out" 2>"$err"; echo $? >status; ls -A disk >left' sh "$options" "$OUT" "$ERR" \
-      "$LWT" "$@"
+      "${temporary[@]}" "$LWT" "$@"
     set -e
     [ -e status ] || fail "no tmpfs could be mounted with $options"
     status=$(cat status)
@@ -293,6 +298,22 @@ if unshare --mount --propagation private true 2>/dev/null; then
   on_tmpfs size=1m -o disk/report.json CALLERS
   expect_status 0 "-o on a tmpfs with room"
   [ "$(cat left)" = report.json ] || fail "on a tmpfs with room: $(cat left)"
+  # A member past the memory limit (256 MiB) goes on in the temporary folder only while that
+  # keeps free the smaller of a tenth of its file system and 1 GiB: 320 MiB do not fit a tmpfs of
+  # 300 MiB so (a failed log, before the disk is full for everyone), and fit one of 1 GiB.
+  zeros_gz 320 wide.gz
+  on_tmpfs size=300m -q --temporary-folder-is disk wide.gz CALLERS
+  expect_status 1 "a member too large for a small temporary folder"
+  expect_errors "logwatchtally: wide.gz: too large for the temporary folder (it keeps 30 MiB free)"
+  [ ! -s left ] || fail "left in the temporary folder: $(cat left)"
+  /usr/bin/python3 -c '
+import json, sys
+logs = json.load(open(sys.argv[1]))["logs"]
+assert [log["name"] for log in logs] == ["wide.gz", "CALLERS"] and "error" in logs[0], logs' "$OUT" ||
+    fail "a member too large for a small temporary folder: $(head -c 300 "$OUT")"
+  on_tmpfs size=1g -q --temporary-folder-is disk wide.gz
+  expect_status 0 "a member in a temporary folder with room"
+  grep -q '"records": 5242880,' "$OUT" || fail "the member in a temporary folder with room"
 else
   echo "SKIP read-only and full file systems: no private mount namespace here" >&2
 fi
