@@ -541,6 +541,7 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
     // member of gigabytes takes seconds to expand.
     while (read == MemberRead::reached) {
       check_signals(settings_.signals);
+      if (settings_.on_expanding) settings_.on_expanding(expansion.size());
       read = reader.read_member(expansion, expansion.size() + signal_check_bytes,
                                 settings_.max_member_size);
     }

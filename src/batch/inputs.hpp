@@ -59,8 +59,12 @@ struct InputSettings {
   // The descriptor that `-` reads.
   int standard_input = 0;
   // Wakes the waits for standard input and for a FIFO's writer; an ending signal ends them
-  // (EndingSignal). None: those waits are woken by their input only.
+  // (EndingSignal), and so does one that comes while a member expands. None: those waits are
+  // woken by their input only.
   SignalWatch* signals = nullptr;
+  // Told the bytes of a member expanded so far, every so often while a large one expands (the
+  // interactive title screen shows it); none: nobody is told.
+  std::function<void(std::uint64_t)> on_expanding;
 };
 
 // One log to report, or one that could not be read.

@@ -66,6 +66,12 @@ void RecordFile::close() {
   forget_block();
 }
 
+std::string RecordFile::head(std::size_t size) const {
+  std::string bytes(size, '\0');
+  bytes.resize(fd_ >= 0 ? read_block(fd_, bytes.data(), size, 0) : 0);
+  return bytes;
+}
+
 bool RecordFile::is_same_file(int fd) const {
   const std::optional<FileIdentity> mine = identity();
   return mine && mine == identity_of_descriptor(fd);

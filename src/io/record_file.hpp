@@ -28,6 +28,9 @@ class RecordFile final : public RecordSource {
   // records it had; one that has lost bytes when a block is read raises LogChanged.
   std::uint64_t file_length() const { return byte_length(); }
   void close();
+  // Up to size bytes from the start of the open file (fewer when it is shorter), to tell its
+  // content by.
+  std::string head(std::size_t size) const;
   // Whether an open descriptor is this same file (device and inode).
   bool is_same_file(int fd) const;
   // The open file's device and inode; std::nullopt while it is closed.
