@@ -534,8 +534,9 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
       if (member.lone_stream) frames_.pop_back();
       return;
     }
-    if (read == MemberRead::reached && member.declared_size > 0) {
-      expansion.reserve(static_cast<std::uint64_t>(member.declared_size));
+    if (read == MemberRead::reached) {
+      expansion.reserve(member.declared_size > 0 ? static_cast<std::uint64_t>(member.declared_size)
+                                                 : member.size_hint);
     }
     // A piece at a time, with the run's signals looked at in between, as the scan does: a
     // member of gigabytes takes seconds to expand.

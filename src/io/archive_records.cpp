@@ -308,6 +308,25 @@ struct ArchiveReader::GzipInput {
   GzipInput(const Library* lib, std::shared_ptr<const std::string> bytes)
       : library(lib), memory(std::move(bytes)), stream([this] { return next_from_memory(); }) {}
 
+  // What the last member's trailer says it holds (ISIZE, its length modulo 2^32), where that
+  // is a length deflate can reach from the stream's size: the expansion takes its memory once.
+  // Only a hint: a stream of several members holds more.
+  std::uint64_t expanded_size_hint() const {
+    unsigned char trailer[4] = {};
+    std::uint64_t compressed_size = 0;
+    if (fd) {
+      compressed_size = size;
+      if (size < 18 || ::pread(fd->get(), trailer, 4, static_cast<off_t>(size - 4)) != 4) return 0;
+    } else {
+      compressed_size = memory ? memory->size() : 0;
+      if (compressed_size < 18) return 0;
+      std::memcpy(trailer, memory->data() + compressed_size - 4, 4);
+    }
+    const std::uint64_t length = std::uint64_t{trailer[0]} | std::uint64_t{trailer[1]} << 8 |
+                                 std::uint64_t{trailer[2]} << 16 | std::uint64_t{trailer[3]} << 24;
+    return length <= compressed_size * 1032 ? length : 0;  // deflate's largest ratio
+  }
+
   std::string_view next_from_file() {
     compressed.resize(buffer_size);
     for (;;) {
@@ -485,6 +504,7 @@ bool ArchiveReader::next_member(ArchiveMember& member) {
   member.regular =
       lib.archive_entry_filetype(entry) == AE_IFREG && lib.archive_entry_hardlink(entry) == nullptr;
   member.lone_stream = lib.archive_format(a) == ARCHIVE_FORMAT_RAW;
+  if (member.lone_stream && gzip_input_) member.size_hint = gzip_input_->expanded_size_hint();
   if (lib.archive_entry_size_is_set(entry) != 0) {
     member.declared_size = lib.archive_entry_size(entry);
   }

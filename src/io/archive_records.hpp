@@ -44,6 +44,7 @@ struct ArchiveMember {
   bool regular = false;             // a regular file: folders, links and devices hold no log
   bool lone_stream = false;         // the whole of a compressed stream, with no name of its own
   std::int64_t declared_size = -1;  // as the archive states it, -1 when it does not
+  std::uint64_t size_hint = 0;      // a lone gzip stream: what its trailer says, or 0
   std::string fault;                // why its header could not be read, or empty
   std::string hard_link_to;         // a hard link: the path of the member it links to
   bool named_like_folder = false;   // a tar file whose name ends with a slash (fault says so)
