@@ -73,9 +73,9 @@ TEST(ParseCommandLine, ArgumentListsGiveTheirOptions) {
          o.logs = {"x"};
        }},
       // Options among the logs; the logs keep their order.
-      {{"c", "-q", "a", "--top", "0", "b"},
+      {{"c", "-q", "a", "--top", "0", "--strict", "b"},
        [](BatchOptions& o) {
-         o.quiet = true;
+         o.quiet = o.strict = true;
          o.top = 0;
          o.logs = {"c", "a", "b"};
        }},
