@@ -21,13 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "base/cp437.hpp"
 #include "base/number_format.hpp"
+#include "batch/log_content.hpp"
 #include "batch/output_file.hpp"
 #include "batch/progress.hpp"
 #include "batch/report_writer.hpp"
 #include "io/signal_watch.hpp"
-#include "render/notes.hpp"
 #include "tally/download_order.hpp"
 #include "tally/parts.hpp"
 #include "tally/scan_records.hpp"
@@ -262,37 +261,6 @@ void say(std::FILE* err, const std::string& name, const std::string& reason) {
   std::fputs(line.c_str(), err);
 }
 
-// What the content of a log read tells before it is handed on: a log in which no record looks
-// like a CALLERS line (said, or with --strict a failed log, made in not_a_log), and a log whose
-// bytes are those of one before it (said, and noted for the combined report). Gives the report
-// to hand on.
-const LogReport& look_at_content(
-    const LogReport& read, const BatchOptions& options, std::FILE* err,
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::string>& contents,
-    std::vector<std::string>& same_content_notes, LogReport& not_a_log) {
-  if (read.failed()) return read;
-  if (holds_no_callers_line(read.tally)) {
-    if (options.strict) {
-      not_a_log.name = read.name;
-      not_a_log.failure = no_callers_line_note;
-      not_a_log.tally.records = read.tally.records;
-      not_a_log.tally.tail_bytes = read.tally.tail_bytes;
-      return not_a_log;
-    }
-    if (!options.quiet) say(err, read.name, no_callers_line_note);
-  }
-  const std::uint64_t size =
-      static_cast<std::uint64_t>(read.tally.records) * RecordSource::record_length +
-      read.tally.tail_bytes;
-  if (size == 0) return read;  // empty logs count nothing twice
-  const auto [first, is_first] = contents.try_emplace({size, read.tally.content_hash}, read.name);
-  if (!is_first) {
-    if (!options.quiet) say(err, read.name, "same content as " + escape_controls(first->second));
-    same_content_notes.push_back(utf8_to_cp437(read.name + ": same content as " + first->second));
-  }
-  return read;
-}
-
 std::optional<CivilDate> civil_date_of(const std::optional<std::chrono::year_month_day>& date) {
   if (!date) return std::nullopt;
   return CivilDate{static_cast<int>(date->year()), static_cast<int>(unsigned(date->month())),
@@ -402,13 +370,9 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
 
   bool all_reported = true;
   CombinedReport combined;
-  // The logs read so far by their size and content hash, each with the name of the first.
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> contents;
-  std::vector<std::string> same_content_notes;
+  LogContentCheck content(options.strict, options.quiet, err);
   const auto hand_on = [&](const LogReport& read) {
-    LogReport not_a_log;
-    const LogReport& report =
-        look_at_content(read, options, err, contents, same_content_notes, not_a_log);
+    const LogReport& report = content.look_at(read);
     if (report.failed()) {
       say(err, report.name, report.failure);
       all_reported = false;
@@ -502,7 +466,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     std::optional<LogReport> whole;
     if (header.combined) {
       whole = combined.finish();
-      whole->run_notes = std::move(same_content_notes);
+      whole->run_notes = content.take_notes();
     }
     if (auto refused = writer->end(whole ? &*whole : nullptr)) {
       say(err, whole ? whole->name : "*combined*", *refused);
