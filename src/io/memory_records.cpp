@@ -146,6 +146,8 @@ void Expansion::move_to_file() {
 void Expansion::check_space(std::uint64_t coming) const {
   struct statvfs folder {};
   if (::fstatvfs(file_->get(), &folder) != 0) raise_system_error(errno);
+  // A file system that tells no size (f_blocks 0) cannot be judged: its writes tell.
+  if (folder.f_blocks == 0) return;
   const std::uint64_t unit = folder.f_frsize != 0 ? folder.f_frsize : folder.f_bsize;
   const std::uint64_t free = static_cast<std::uint64_t>(folder.f_bavail) * unit;
   const std::uint64_t kept = std::min<std::uint64_t>(
