@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result.exit_status == 0) {
     const std::string hardcopy = read_file("HARDCOPY.TXT");
     if (hardcopy.empty() || hardcopy.back() != '\x1a') std::abort();
-  } else if (result.exit_status != 1 || result.error_lines.empty()) {
+  } else if ((result.exit_status != 1 && result.exit_status != 2) || result.error_lines.empty()) {
+    // 2: bytes of an archive that holds no CALLERS member, or several.
     std::abort();
   }
   return 0;

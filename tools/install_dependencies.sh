@@ -23,6 +23,8 @@ if [ "$want_build" = 1 ]; then
   command -v pkg-config >/dev/null || missing+=(pkg-config)
   pkg-config --exists ncursesw 2>/dev/null || missing+=(libncurses-dev)
   pkg-config --exists libarchive 2>/dev/null || missing+=(libarchive-dev)
+  # gzip streams are expanded with zlib, which checks each member's CRC-32 and length.
+  have_header zlib.h || missing+=(zlib1g-dev)
   have_header benchmark/benchmark.h || missing+=(libbenchmark-dev)
   # The tests read the JSON report back with it; a benchmark compares its writer with the report's.
   have_header nlohmann/json.hpp || missing+=(nlohmann-json3-dev)

@@ -16,7 +16,7 @@ mkdir -p "$build/crashes"
 # Seeds: small logs from the project's own generator, and the sample configuration.
 seeds="$build/seeds"
 mkdir -p "$seeds/fuzz_callers_log" "$seeds/fuzz_config_reader" "$seeds/fuzz_line_input" \
-  "$seeds/fuzz_batch_report"
+  "$seeds/fuzz_batch_report" "$seeds/fuzz_compressed_log"
 for records in 0 1 2 7 40; do
   "$build/tools/generate_callers" --seed "$records" --records "$records" \
     "$seeds/fuzz_callers_log/log$records" >/dev/null 2>&1 || true
@@ -28,6 +28,13 @@ for records in 3 40 200; do
     { printf '\003\001'; cat "$log"; } > "$seeds/fuzz_batch_report/log$records"
   rm -f "$log"
 done
+# Compressed logs and archives of small generated logs, made by the real tools.
+compressed="$seeds/fuzz_compressed_log"
+"$build/tools/generate_callers" --seed 9 --records 60 "$compressed/CALLERS" >/dev/null 2>&1 &&
+  (cd "$compressed" && cp CALLERS CALLERS.2 && gzip -c CALLERS >log.gz &&
+    { gzip -c CALLERS; gzip -c CALLERS.2; } >members.gz && tar czf logs.tar.gz CALLERS CALLERS.2 &&
+    tar cf logs.tar CALLERS && bzip2 -c CALLERS >log.bz2 && xz -c CALLERS >log.xz &&
+    { zip -q logs.zip CALLERS CALLERS.2 || true; } && rm -f CALLERS CALLERS.2) || true
 cp "$root/examples/CONFIG.LWT" "$seeds/fuzz_config_reader/"
 printf ' "M" ' > "$seeds/fuzz_line_input/quoted"
 printf 'LPT1:' > "$seeds/fuzz_line_input/plain"
@@ -37,7 +44,8 @@ printf 'LPT1:' > "$seeds/fuzz_line_input/plain"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 status=0
-for target in fuzz_callers_log fuzz_config_reader fuzz_line_input fuzz_batch_report; do
+for target in fuzz_callers_log fuzz_config_reader fuzz_line_input fuzz_batch_report \
+  fuzz_compressed_log; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"

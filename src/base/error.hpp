@@ -140,6 +140,14 @@ class ProgramError : public std::exception {
   int system_error_;
 };
 
+// A log that holds fewer bytes than it did when it was opened: a read within the length seen
+// then came back short (the log was truncated or replaced while being read). To the interactive
+// program it is error 62, input past end; a batch run tells it as "changed while being read".
+class LogChanged : public ProgramError {
+ public:
+  LogChanged() : ProgramError(error_code::input_past_end) {}
+};
+
 [[noreturn]] inline void raise_error(int number) {
   throw ProgramError(number);
 }

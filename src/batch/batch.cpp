@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/number_format.hpp"
+#include "batch/log_content.hpp"
 #include "batch/output_file.hpp"
 #include "batch/pager.hpp"
 #include "batch/progress.hpp"
@@ -87,8 +88,9 @@ std::vector<std::string> error_message(int number, const Trace& trace) {
           "REC=" + trace.current_line};
 }
 
-std::string read_failure(int number, const Trace& trace) {
-  return "cannot be read (error " + std::to_string(number) + " at step " +
+std::string read_failure(const ProgramError& error, const Trace& trace) {
+  if (dynamic_cast<const LogChanged*>(&error) != nullptr) return "changed while being read";
+  return "cannot be read (error " + std::to_string(error.number()) + " at step " +
          std::to_string(step_number(trace.step)) + ")";
 }
 
@@ -128,7 +130,7 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
       std::rethrow_exception(whole.failure);
     } catch (const ProgramError& error) {
       // The failure as the one scan meets it: the newest part's.
-      report.failure = read_failure(error.number(), whole.trace);
+      report.failure = read_failure(error, whole.trace);
       report.tally.records = whole.tally.records;
       report.tally.tail_bytes = whole.tally.tail_bytes;
       return report;
@@ -160,7 +162,7 @@ LogReport tally_log_read(const LogItem& item, const TallySettings& settings,
     SessionTally sessions(settings.dates, report.tally, &report.tally.calls);
     scan_records(*source, trace, progress, report.tally, sessions);
   } catch (const ProgramError& error) {
-    report.failure = read_failure(error.number(), trace);
+    report.failure = read_failure(error, trace);
     return report;
   }
   finish_report(report, trace);
@@ -487,7 +489,9 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   bool all_reported = true;
   std::size_t logs_read = 0;
   CombinedReport combined;
-  const auto hand_on = [&](const LogReport& report) {
+  LogContentCheck content(options.strict, options.quiet, err);
+  const auto hand_on = [&](const LogReport& read) {
+    const LogReport& report = content.look_at(read);
     if (report.failed()) {
       tell(report.name, report.failure);
       all_reported = false;
@@ -573,7 +577,10 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     }
     signals.check();
     std::optional<LogReport> whole;
-    if (header.combined) whole = combined.finish();
+    if (header.combined) {
+      whole = combined.finish();
+      whole->run_notes = content.take_notes();
+    }
     if (auto refused = writer->end(whole ? &*whole : nullptr)) {
       tell(whole ? whole->name : "*combined*", *refused);
       all_reported = false;

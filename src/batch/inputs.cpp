@@ -81,6 +81,16 @@ std::string joined_path(const std::string& folder, const std::string& entry) {
   return folder + "/" + entry;
 }
 
+// Bytes of a member expanded between two looks at the run's signals: some 20 ms.
+constexpr std::uint64_t signal_check_bytes = std::uint64_t{16} << 20;
+
+// Takes the signals that have arrived: an ending one raises EndingSignal.
+void check_signals(SignalWatch* signals) {
+  if (signals == nullptr) return;
+  pollfd waiting{signals->fd(), POLLIN, 0};
+  if (::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0) signals->check();
+}
+
 std::string bomb_text(std::uint64_t max_member_size) {
   return "an archive bomb: it expands past --max-member-size (" + std::to_string(max_member_size) +
          " bytes)";
@@ -322,6 +332,9 @@ void LogInputs::read_stream(int fd, const std::string& name) {
   } catch (const std::bad_alloc&) {
     add_failure(name, not_enough_memory);
     return;
+  } catch (const TemporaryFolderFull& full) {
+    add_failure(name, full.what());
+    return;
   }
   if (!is_compressed_or_archive(head)) {
     add(log_item(name, std::move(bytes)));
@@ -449,6 +462,17 @@ void LogInputs::step_directory(DirectoryFrame& frame) {
   open_file(path, name, false);
 }
 
+void LogInputs::pass_over_member(ArchiveFrame& frame, const ArchiveMember& member,
+                                 const std::string& why_not) {
+  // Passing over the rest of a compressed member means expanding it all.
+  if (member.lone_stream) {
+    frames_.pop_back();
+  } else if (!frame.reader->skips_cheaply()) {
+    add_failure(frame.name, why_not);
+    frames_.pop_back();
+  }
+}
+
 void LogInputs::step_archive(ArchiveFrame& frame) {
   ArchiveReader& reader = *frame.reader;
   ArchiveMember member;
@@ -480,15 +504,32 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
     frames_.pop_back();
     return;
   }
+  if (member.damaged_header) {
+    // Passed over to the next header that reads: the members it hid are lost, the rest read.
+    add_failure(frame.name, member.fault);
+    return;
+  }
   const std::string name =
       member.lone_stream ? frame.name : frame.name + "!" + decode_name(member.path);
+  const std::string member_base =
+      member.lone_stream ? without_compression_suffixes(frame.base_name) : base_name(member.path);
+  const bool might_be_a_log = matches_member_glob(settings_.member_glob, member_base);
+  if (member.named_like_folder) {
+    if (might_be_a_log) add_failure(name, member.fault);
+    return;
+  }
   if (!member.fault.empty()) {
     add_failure(name, member.fault);
     return;
   }
+  if (!member.hard_link_to.empty()) {
+    // Its bytes are those of an earlier member, which is read under its own name.
+    if (might_be_a_log) {
+      add_failure(name, "a hard link to " + decode_name(member.hard_link_to) + ": skipped");
+    }
+    return;
+  }
   if (!member.regular) return;
-  const std::string member_base =
-      member.lone_stream ? without_compression_suffixes(frame.base_name) : base_name(member.path);
   const bool named_stream = member.lone_stream && frame.named;
 
   ExpandedBytes bytes;
@@ -498,30 +539,36 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
     MemberRead read =
         reader.read_member(expansion, Expansion::head_length, settings_.max_member_size);
     nested = is_compressed_or_archive(expansion.head());
-    if (!nested && !named_stream && !matches_member_glob(settings_.member_glob, member_base)) {
+    if (!nested && !named_stream && !might_be_a_log) {
       // Not a log: the reader passes over the rest of it.
       if (member.lone_stream) frames_.pop_back();
       return;
     }
     if (read == MemberRead::reached) {
-      if (member.declared_size > 0)
-        expansion.reserve(static_cast<std::uint64_t>(member.declared_size));
-      read = reader.read_member(expansion, 0, settings_.max_member_size);
+      expansion.reserve(member.declared_size > 0 ? static_cast<std::uint64_t>(member.declared_size)
+                                                 : member.size_hint);
+    }
+    // A piece at a time, with the run's signals looked at in between, as the scan does: a
+    // member of gigabytes takes seconds to expand.
+    while (read == MemberRead::reached) {
+      check_signals(settings_.signals);
+      if (settings_.on_expanding) settings_.on_expanding(expansion.size());
+      read = reader.read_member(expansion, expansion.size() + signal_check_bytes,
+                                settings_.max_member_size);
     }
     if (read == MemberRead::too_large) {
       add_failure(name, bomb_text(settings_.max_member_size));
-      // Passing over the rest of a compressed member means expanding it all.
-      if (member.lone_stream) {
-        frames_.pop_back();
-      } else if (!reader.skips_cheaply()) {
-        add_failure(frame.name, "not read past an archive bomb");
-        frames_.pop_back();
-      }
+      pass_over_member(frame, member, "not read past an archive bomb");
       return;
     }
     bytes = expansion.finish();
+  } catch (const TemporaryFolderFull& full) {
+    add_failure(name, full.what());
+    pass_over_member(frame, member, "not read past a member too large for the temporary folder");
+    return;
   } catch (const ArchiveFault& fault) {
-    add_failure(frame.name, fault.what());
+    // Met in the member's bytes: the member is named, and the archive is not read past it.
+    add_failure(name, fault.what());
     frames_.pop_back();
     return;
   } catch (const std::system_error& error) {

@@ -44,6 +44,7 @@ namespace lwt {
 
 class SignalWatch;
 class WrittenFiles;
+struct ArchiveMember;
 
 struct InputSettings {
   static constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
@@ -59,10 +60,14 @@ struct InputSettings {
   // The descriptor that `-` reads.
   int standard_input = 0;
   // Wakes the waits for standard input and for a FIFO's writer; an ending signal ends them
-  // (EndingSignal). None: those waits are woken by their input only.
+  // (EndingSignal), and so does one that comes while a member expands. None: those waits are
+  // woken by their input only.
   SignalWatch* signals = nullptr;
   // The files the run writes: a folder's walk passes over them. None: nothing is passed over.
   const WrittenFiles* written = nullptr;
+  // Told the bytes of a member expanded so far, every so often while a large one expands (the
+  // interactive title screen shows it); none: nobody is told.
+  std::function<void(std::uint64_t)> on_expanding;
 };
 
 // The failure of a log that needs more memory than the system gives, to be read or tallied.
@@ -124,6 +129,10 @@ class LogInputs {
   // A regular file, open: a plain log, or an archive or compressed stream to search.
   void take_file(UniqueFd fd, const std::string& path, const std::string& name, bool named);
   void push_archive(std::unique_ptr<ArchiveFrame> frame);
+  // After a member that was not read whole: the archive goes on past it where that is cheap;
+  // else it ends, with why_not.
+  void pass_over_member(ArchiveFrame& frame, const ArchiveMember& member,
+                        const std::string& why_not);
   void add_failure(const std::string& name, const std::string& reason);
   void add(LogItem item);
   int archive_depth() const;

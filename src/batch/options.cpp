@@ -36,13 +36,14 @@ enum LongOnly : int {
   mono_option,
   version_option,
   no_pager_option,
+  strict_option,
 };
 
 // A leading ':' makes getopt tell a missing argument (':') from an unknown option ('?'), and
 // with opterr 0 it prints nothing itself: every message is made here.
 constexpr char short_options[] = ":f:o:j:qh";
 
-constexpr std::array<option, 21> long_options{{
+constexpr std::array<option, 22> long_options{{
     {"format", required_argument, nullptr, 'f'},
     {"output", required_argument, nullptr, 'o'},
     {"table", required_argument, nullptr, table_option},
@@ -53,6 +54,7 @@ constexpr std::array<option, 21> long_options{{
     {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},
     {"no-pager", no_argument, nullptr, no_pager_option},
+    {"strict", no_argument, nullptr, strict_option},
     {"member", required_argument, nullptr, member_option},
     {"max-member-size", required_argument, nullptr, max_member_size_option},
     {"top", required_argument, nullptr, top_option},
@@ -393,6 +395,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
       case no_pager_option:
         options.no_pager = true;
         break;
+      case strict_option:
+        options.strict = true;
+        break;
       case member_option:
         options.member_glob = std::string(argument);
         break;
@@ -546,12 +551,19 @@ std::string help_text() {
          "                        base name matches GLOB (default: names beginning with\n"
          "                        CALLERS, in any case)\n"
          "      --max-member-size=SIZE  a member that expands beyond SIZE bytes is a\n"
-         "                        failed log; K, M, G, T: units of 1024 (default 64G)\n"
+         "                        failed log; K, M, G, T: units of 1024 (default 64G);\n"
+         "                        past 256M a member waits in $TMPDIR (else /tmp) only\n"
+         "                        while that keeps free a tenth of its file system or\n"
+         "                        1G, the smaller: else it is a failed log\n"
          "  -j, --jobs=N          read N logs at a time, a large one with N cores when\n"
          "                        it is alone (default: the cores this process may run\n"
          "                        on; at most 4 a core); the output is the same for\n"
          "                        any N\n"
-         "  -q, --quiet           no progress line on standard error\n"
+         "  -q, --quiet           no progress line on standard error, and no warning\n"
+         "                        of a log that is read (no CALLERS line, the same\n"
+         "                        content as another log)\n"
+         "      --strict          a log in which no record looks like a CALLERS line\n"
+         "                        is a failed log\n"
          "      --no-pager        write the text report to a terminal directly, not\n"
          "                        through $PAGER (by default less -FRX; an empty PAGER:\n"
          "                        none)\n"

@@ -35,6 +35,7 @@ struct BatchOptions {
   unsigned jobs = 1;
   bool quiet = false;
   bool no_pager = false;  // the text report on a terminal written without a pager
+  bool strict = false;  // a log in which no record looks like a CALLERS line is a failed log
   std::string member_glob{default_member_glob};
   std::uint64_t max_member_size = default_max_member_size;
   std::size_t top = default_top;  // 0: all

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/cp437.hpp"
+#include "interactive/compressed_log.hpp"
 #include "interactive/configuration.hpp"
 #include "interactive/error_report.hpp"
 #include "interactive/first_run_dialogue.hpp"
@@ -112,6 +113,7 @@ void run_phases(ProgramState& state) {
     open_callers_file(state);
     draw_title_screen(state);
     write_status_label(state);
+    expand_compressed_log(state);
     scan_callers_file(state);
     run_report(state);
     finish_program(state);
@@ -134,6 +136,7 @@ void open_callers_file(ProgramState& state) {
 
 void close_all_files(ProgramState& state) {
   state.callers_file.close();
+  state.expanded_log.reset();
   if (state.report_channel.is_open()) state.report_channel.close();
 }
 
@@ -156,6 +159,7 @@ ProgramResult run_program(Terminal& terminal, SignalWatch* signals, const LogOnC
   Console console(terminal);
   ProgramState state(console);
   state.report_channel.watch_signals(signals);
+  state.signals = signals;
   ProgramResult result;
   try {
     start_up(state, log);

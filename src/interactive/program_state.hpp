@@ -2,6 +2,7 @@
 // The program-wide state: one instance, owned by run_program and passed by reference to the
 // code that reads or changes it.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "terminal/console.hpp"
 
 namespace lwt {
+
+class SignalWatch;
 
 // Where the pager stands in the download summary, and which statistics page was begun last.
 struct PagerState {
@@ -36,6 +39,11 @@ struct ProgramState {
   ReportTotals totals;
   PagerState pager;
   RecordFile callers_file;
+  // The records of a CALLERS file that is compressed or an archive, expanded at step 300; the
+  // scan reads them in place of the file's.
+  std::unique_ptr<RecordSource> expanded_log;
+  // The program's signals, looked at while a compressed CALLERS file expands; none in tests.
+  SignalWatch* signals = nullptr;
   bool hardcopy_flag = false;
   // False for a report on a log named on the command line without a hardcopy destination: the
   // output question is not asked.

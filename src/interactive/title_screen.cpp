@@ -42,7 +42,8 @@ void write_status_label(ProgramState& state) {
 
 void scan_callers_file(ProgramState& state) {
   TitleScreenProgress progress(state);
-  scan_records(state.callers_file, state.trace, progress, state.tally);
+  RecordSource& records = state.expanded_log ? *state.expanded_log : state.callers_file;
+  scan_records(records, state.trace, progress, state.tally);
 }
 
 }  // namespace lwt

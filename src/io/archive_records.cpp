@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <vector>
+
+#include "io/gzip_stream.hpp"
 
 namespace lwt {
 
@@ -26,6 +29,7 @@ namespace lwt {
   CALL(archive_entry_pathname_utf8)          \
   CALL(archive_entry_size)                   \
   CALL(archive_entry_size_is_set)            \
+  CALL(archive_entry_sparse_count)           \
   CALL(archive_error_string)                 \
   CALL(archive_filter_count)                 \
   CALL(archive_format)                       \
@@ -41,7 +45,6 @@ namespace lwt {
   CALL(archive_read_set_skip_callback)       \
   CALL(archive_read_support_filter_bzip2)    \
   CALL(archive_read_support_filter_compress) \
-  CALL(archive_read_support_filter_gzip)     \
   CALL(archive_read_support_filter_lzip)     \
   CALL(archive_read_support_filter_lzma)     \
   CALL(archive_read_support_filter_xz)       \
@@ -142,9 +145,11 @@ bool is_lha_header(std::string_view head) {
 }
 
 // Enables exactly the filters and formats that are read. A filter that libarchive would run as
-// an outside program reports ARCHIVE_WARN; Debian's libarchive has all of these built in.
+// an outside program reports ARCHIVE_WARN; Debian's libarchive has all of these built in. gzip
+// is not among them: libarchive does not check a gzip member's trailer, so a gzip stream is
+// expanded before libarchive sees it (GzipInput), and one inside another stream comes out as a
+// lone stream, which is opened again.
 void enable_kinds(const ArchiveReader::Library& lib, ::archive* a, ArchiveKinds kinds) {
-  lib.archive_read_support_filter_gzip(a);
   lib.archive_read_support_filter_bzip2(a);
   lib.archive_read_support_filter_xz(a);
   lib.archive_read_support_filter_lzma(a);
@@ -205,7 +210,6 @@ class InLocale {
   locale_t previous_;
 };
 
-
 // libarchive's message of the last failure, without the line end some of its messages carry,
 // or the fallback where it gives none.
 std::string error_text(const char* message, const char* fallback) {
@@ -238,6 +242,9 @@ bool is_compressed_or_archive(std::string_view head) {
   return is_lzma_alone(head) || is_tar_header(head) || is_lha_header(head);
 }
 
+// A file that has lost bytes since it was opened: what it holds now is not what was found.
+constexpr const char* changed_text = "changed while being read";
+
 // A file read where it lies, with pread, so that no other reader of the descriptor moves an
 // offset under it; zip and 7z seek to their directories.
 struct ArchiveReader::FileInput {
@@ -257,6 +264,10 @@ struct ArchiveReader::FileInput {
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         input->library->archive_set_error(a, errno, "%s", std::strerror(errno));
+        return -1;
+      }
+      if (got == 0 && input->offset < input->size) {
+        input->library->archive_set_error(a, -1, "%s", changed_text);
         return -1;
       }
       input->offset += static_cast<std::uint64_t>(got);
@@ -284,24 +295,128 @@ struct ArchiveReader::FileInput {
   }
 };
 
+// A gzip stream, expanded here with every member's trailer checked, and given to libarchive as
+// the bytes it holds; it reads from a file where it lies or from bytes in memory.
+struct ArchiveReader::GzipInput {
+  static constexpr std::size_t buffer_size = 256 * 1024;
+
+  GzipInput(const Library* lib, std::shared_ptr<const UniqueFd> file, std::uint64_t length)
+      : library(lib),
+        fd(std::move(file)),
+        size(length),
+        stream([this] { return next_from_file(); }) {}
+  GzipInput(const Library* lib, std::shared_ptr<const std::string> bytes)
+      : library(lib), memory(std::move(bytes)), stream([this] { return next_from_memory(); }) {}
+
+  // What the last member's trailer says it holds (ISIZE, its length modulo 2^32), where that
+  // is a length deflate can reach from the stream's size: the expansion takes its memory once.
+  // Only a hint: a stream of several members holds more.
+  std::uint64_t expanded_size_hint() const {
+    unsigned char trailer[4] = {};
+    std::uint64_t compressed_size = 0;
+    if (fd) {
+      compressed_size = size;
+      if (size < 18 || ::pread(fd->get(), trailer, 4, static_cast<off_t>(size - 4)) != 4) return 0;
+    } else {
+      compressed_size = memory ? memory->size() : 0;
+      if (compressed_size < 18) return 0;
+      std::memcpy(trailer, memory->data() + compressed_size - 4, 4);
+    }
+    const std::uint64_t length = std::uint64_t{trailer[0]} | std::uint64_t{trailer[1]} << 8 |
+                                 std::uint64_t{trailer[2]} << 16 | std::uint64_t{trailer[3]} << 24;
+    return length <= compressed_size * 1032 ? length : 0;  // deflate's largest ratio
+  }
+
+  std::string_view next_from_file() {
+    compressed.resize(buffer_size);
+    for (;;) {
+      const ssize_t got =
+          ::pread(fd->get(), compressed.data(), compressed.size(), static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw std::system_error(errno, std::generic_category());
+      if (got == 0 && offset < size) throw GzipFault(changed_text);
+      offset += static_cast<std::uint64_t>(got);
+      return {compressed.data(), static_cast<std::size_t>(got)};
+    }
+  }
+  std::string_view next_from_memory() {
+    if (memory_given || memory == nullptr) return {};
+    memory_given = true;
+    return *memory;
+  }
+
+  static la_ssize_t read(::archive* a, void* data, const void** block) {
+    auto* input = static_cast<GzipInput*>(data);
+    // Nothing thrown may pass through libarchive: each failure becomes its error.
+    try {
+      const std::size_t got = input->stream.read(input->expanded.data(), input->expanded.size());
+      *block = input->expanded.data();
+      return static_cast<la_ssize_t>(got);
+    } catch (const GzipFault& fault) {  // -1: libarchive's "miscellaneous" error
+      input->library->archive_set_error(a, -1, "%s", fault.what());
+    } catch (const std::system_error& error) {
+      input->library->archive_set_error(a, error.code().value(), "%s",
+                                        std::strerror(error.code().value()));
+    } catch (const std::bad_alloc&) {
+      input->library->archive_set_error(a, ENOMEM, "%s", std::strerror(ENOMEM));
+    }
+    return -1;
+  }
+
+  const Library* library;
+  std::shared_ptr<const UniqueFd> fd;
+  std::uint64_t size = 0;  // as the file was when it was opened
+  std::uint64_t offset = 0;
+  std::vector<char> compressed;
+  std::shared_ptr<const std::string> memory;
+  bool memory_given = false;
+  std::vector<char> expanded = std::vector<char>(buffer_size);
+  GzipStream stream;
+};
+
+namespace {
+
+// The first bytes of a file, to tell a gzip stream by.
+std::string first_bytes(int fd) {
+  char head[16];
+  for (;;) {
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw ArchiveFault(std::strerror(errno));
+    return std::string(head, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
 ArchiveReader::ArchiveReader(ExpandedBytes bytes, ArchiveKinds kinds)
     : library_(std::make_unique<Library>()), kinds_(kinds), bytes_(std::move(bytes)) {
   if (bytes_.in_file()) {
-    file_input_ = std::make_unique<FileInput>();
-    file_input_->fd = bytes_.file();
-    file_input_->size = bytes_.size();
+    if (is_gzip_header(first_bytes(bytes_.file()->get()))) {
+      gzip_input_ = std::make_unique<GzipInput>(library_.get(), bytes_.file(), bytes_.size());
+    } else {
+      file_input_ = std::make_unique<FileInput>();
+      file_input_->fd = bytes_.file();
+      file_input_->size = bytes_.size();
+    }
+  } else if (bytes_.memory() != nullptr && is_gzip_header(*bytes_.memory())) {
+    gzip_input_ = std::make_unique<GzipInput>(library_.get(), bytes_.memory());
   }
   open();
 }
 
 ArchiveReader::ArchiveReader(std::shared_ptr<const UniqueFd> file, ArchiveKinds kinds)
-    : library_(std::make_unique<Library>()),
-      kinds_(kinds),
-      file_input_(std::make_unique<FileInput>()) {
+    : library_(std::make_unique<Library>()), kinds_(kinds) {
   struct stat status {};
   if (::fstat(file->get(), &status) != 0) throw ArchiveFault(std::strerror(errno));
-  file_input_->fd = std::move(file);
-  file_input_->size = static_cast<std::uint64_t>(status.st_size);
+  if (is_gzip_header(first_bytes(file->get()))) {
+    gzip_input_ = std::make_unique<GzipInput>(library_.get(), std::move(file),
+                                              static_cast<std::uint64_t>(status.st_size));
+  } else {
+    file_input_ = std::make_unique<FileInput>();
+    file_input_->fd = std::move(file);
+    file_input_->size = static_cast<std::uint64_t>(status.st_size);
+  }
   open();
 }
 
@@ -324,7 +439,12 @@ void ArchiveReader::open() {
   ::archive* const a = archive_.get();
   enable_kinds(lib, a, kinds_);
   int opened = ARCHIVE_OK;
-  if (file_input_) {
+  if (gzip_input_) {
+    // Read from start to end: no seek, and libarchive's own skip reads through.
+    lib.archive_read_set_callback_data(a, gzip_input_.get());
+    lib.archive_read_set_read_callback(a, &GzipInput::read);
+    opened = lib.archive_read_open1(a);
+  } else if (file_input_) {
     file_input_->library = &lib;
     lib.archive_read_set_callback_data(a, file_input_.get());
     lib.archive_read_set_read_callback(a, &FileInput::read);
@@ -349,21 +469,61 @@ bool ArchiveReader::next_member(ArchiveMember& member) {
   const Library& lib = *library_;
   ::archive* const a = archive_.get();
   ::archive_entry* entry = nullptr;
-  const int result = lib.archive_read_next_header(a, &entry);
+  int result = ARCHIVE_OK;
+  if (pending_header_) {
+    result = *pending_header_;
+    entry = pending_entry_;
+    pending_header_.reset();
+  } else {
+    result = lib.archive_read_next_header(a, &entry);
+    if (result == ARCHIVE_RETRY) {
+      // A damaged header (a tar header whose checksum is wrong), or the content of a member
+      // libarchive took for a folder: as GNU tar does, the reading goes on at the next header
+      // that reads, 512 bytes at a time. The damage is a member of its own, with no name,
+      // unless it is the content of the member just named.
+      const std::string damage = error_text(lib.archive_error_string(a), "damaged header");
+      do {
+        result = lib.archive_read_next_header(a, &entry);
+      } while (result == ARCHIVE_RETRY);
+      if (!passing_folder_content_) {
+        pending_header_ = result;
+        pending_entry_ = entry;
+        member = ArchiveMember{};
+        member.damaged_header = true;
+        member.fault = damage;
+        return true;
+      }
+    }
+  }
+  passing_folder_content_ = false;
   if (result == ARCHIVE_EOF) return false;
-  // A retry is a damaged header (a tar header whose checksum is wrong) that libarchive would
-  // pass over, and with it the members it hides: the archive is corrupt from there on.
-  if (result == ARCHIVE_FATAL || result == ARCHIVE_RETRY) raise_fault("corrupt archive");
+  if (result == ARCHIVE_FATAL) raise_fault("corrupt archive");
   member_offset_ = 0;
   member = ArchiveMember{};
   member.path = member_path(lib, a, entry);
   member.regular =
       lib.archive_entry_filetype(entry) == AE_IFREG && lib.archive_entry_hardlink(entry) == nullptr;
   member.lone_stream = lib.archive_format(a) == ARCHIVE_FORMAT_RAW;
+  if (member.lone_stream && gzip_input_) member.size_hint = gzip_input_->expanded_size_hint();
   if (lib.archive_entry_size_is_set(entry) != 0) {
     member.declared_size = lib.archive_entry_size(entry);
   }
-  if (result == ARCHIVE_FAILED) member.fault = error_text(lib.archive_error_string(a), "unreadable member");
+  if (const char* target = lib.archive_entry_hardlink(entry)) member.hard_link_to = target;
+  // A GNU sparse member: its size is the file's, holes at its end included.
+  member_sparse_ = lib.archive_entry_sparse_count(entry) > 0;
+  member_size_ = member.declared_size;
+  // A tar header of a regular file whose name ends with a slash: libarchive takes it for a
+  // folder and its content for the headers that follow, which it passes over as damaged.
+  const bool tar = (lib.archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+  if (tar && lib.archive_entry_filetype(entry) == AE_IFDIR && member.declared_size > 0 &&
+      !member.path.empty() && member.path.back() == '/') {
+    member.named_like_folder = true;
+    member.fault = "a file named like a folder: not read";
+    passing_folder_content_ = true;
+  }
+  if (result == ARCHIVE_FAILED) {
+    member.fault = error_text(lib.archive_error_string(a), "unreadable member");
+  }
   return true;
 }
 
@@ -377,11 +537,22 @@ MemberRead ArchiveReader::read_member(Expansion& into, std::uint64_t wanted,
     std::size_t length = 0;
     la_int64_t offset = 0;
     const int result = lib.archive_read_data_block(a, &block, &length, &offset);
-    if (result == ARCHIVE_EOF) return MemberRead::complete;
+    if (result == ARCHIVE_EOF) {
+      // The holes at the end of a sparse member are no block of it.
+      if (member_sparse_ && member_size_ > 0 &&
+          static_cast<std::uint64_t>(member_size_) > member_offset_) {
+        const std::uint64_t hole = static_cast<std::uint64_t>(member_size_) - member_offset_;
+        if (member_offset_ + hole > max_size) return MemberRead::too_large;
+        into.append_zeros(hole);
+        member_offset_ += hole;
+      }
+      return MemberRead::complete;
+    }
     if (result == ARCHIVE_FATAL) raise_fault("corrupt archive");
     // A warning here is a member whose content failed its check at its end (a zip, 7z or lha
     // member whose CRC or size is wrong): its bytes are not the member's.
-    if (result != ARCHIVE_OK) throw std::runtime_error(error_text(lib.archive_error_string(a), "unreadable member"));
+    if (result != ARCHIVE_OK)
+      throw std::runtime_error(error_text(lib.archive_error_string(a), "unreadable member"));
     // A sparse member leaves holes between its blocks, which hold NUL bytes.
     const std::uint64_t at = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
     const std::uint64_t hole = at > member_offset_ ? at - member_offset_ : 0;
@@ -395,19 +566,19 @@ MemberRead ArchiveReader::read_member(Expansion& into, std::uint64_t wanted,
 
 bool ArchiveReader::skips_cheaply() const {
   const Library& lib = *library_;
-  return lib.archive_filter_count(archive_.get()) <= 1 &&
+  return !gzip_input_ && lib.archive_filter_count(archive_.get()) <= 1 &&
          (lib.archive_format(archive_.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_7ZIP;
 }
 
 bool ArchiveReader::compressed_tar() const {
   const Library& lib = *library_;
-  return lib.archive_filter_count(archive_.get()) > 1 &&
+  return (gzip_input_ || lib.archive_filter_count(archive_.get()) > 1) &&
          (lib.archive_format(archive_.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
 }
 
 bool ArchiveReader::plain_after_all() const {
   const Library& lib = *library_;
-  return lib.archive_format(archive_.get()) == ARCHIVE_FORMAT_RAW &&
+  return !gzip_input_ && lib.archive_format(archive_.get()) == ARCHIVE_FORMAT_RAW &&
          lib.archive_filter_count(archive_.get()) <= 1;
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 // Archives and compressed streams, read through libarchive: recognised by their content, never
-// by their names. Only the kinds a board's old logs come in are read: gzip, bzip2, xz and lzma,
-// zstd, compress and lzip streams; zip, tar, 7z and lha archives, compressed or not. A lone
-// compressed stream is one member with no name of its own. Members are read into memory or an
-// unlinked temporary file (memory_records.hpp); nothing is ever written to disk under a name.
+// by their names. Every stream is checked against its own integrity fields where it has them
+// (gzip's CRC-32 and length, here; bzip2, xz, lzip and zstd checks, zip, 7z and lha CRCs, by
+// libarchive); a stream that fails them is a damaged log. compress and lzma streams have none. Only
+// the kinds a board's old logs come in are read: gzip, bzip2, xz and lzma, zstd, compress and lzip
+// streams; zip, tar, 7z and lha archives, compressed or not. A lone compressed stream is one member
+// with no name of its own. Members are read into memory or an unlinked temporary file
+// (memory_records.hpp); nothing is ever written to disk under a name.
 
 #include <locale.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +22,7 @@
 #include "io/posix_file.hpp"
 
 struct archive;
+struct archive_entry;
 
 namespace lwt {
 
@@ -39,7 +44,12 @@ struct ArchiveMember {
   bool regular = false;             // a regular file: folders, links and devices hold no log
   bool lone_stream = false;         // the whole of a compressed stream, with no name of its own
   std::int64_t declared_size = -1;  // as the archive states it, -1 when it does not
+  std::uint64_t size_hint = 0;      // a lone gzip stream: what its trailer says, or 0
   std::string fault;                // why its header could not be read, or empty
+  std::string hard_link_to;         // a hard link: the path of the member it links to
+  bool named_like_folder = false;   // a tar file whose name ends with a slash (fault says so)
+  // Not a member: a damaged header (fault), passed over to the next header that reads.
+  bool damaged_header = false;
 };
 
 // How far the reading of a member got.
@@ -88,6 +98,7 @@ class ArchiveReader {
 
  private:
   struct FileInput;
+  struct GzipInput;
   struct FreeLocale {
     void operator()(locale_t locale) const;
   };
@@ -105,7 +116,14 @@ class ArchiveReader {
   ArchiveKinds kinds_;
   ExpandedBytes bytes_;
   std::unique_ptr<FileInput> file_input_;
-  std::uint64_t member_offset_ = 0;  // bytes of the current member read so far
+  std::unique_ptr<GzipInput> gzip_input_;  // a gzip stream, expanded and checked here
+  std::uint64_t member_offset_ = 0;        // bytes of the current member read so far
+  bool member_sparse_ = false;             // the current member is a sparse one
+  std::int64_t member_size_ = -1;          // its declared size
+  // The header read after damage was passed over, to be given by the next call.
+  std::optional<int> pending_header_;
+  ::archive_entry* pending_entry_ = nullptr;
+  bool passing_folder_content_ = false;  // after a member named like a folder
   // libarchive gives names in the charset of the locale in force, and a name with no form in
   // it (a 7z name is UTF-16) not at all. Its calls run in a UTF-8 locale of this thread only.
   std::unique_ptr<std::remove_pointer_t<locale_t>, FreeLocale> utf8_;

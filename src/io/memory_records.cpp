@@ -1,6 +1,7 @@
 #include "io/memory_records.hpp"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,11 +140,33 @@ void Expansion::append_zeros(std::uint64_t count) {
 
 void Expansion::move_to_file() {
   file_ = std::make_shared<UniqueFd>(open_temporary_file(temporary_folder_));
+  check_space(memory_.size());
+  written_since_check_ = 0;
   write_to_file(memory_);
   std::string().swap(memory_);
 }
 
+void Expansion::check_space(std::uint64_t coming) const {
+  struct statvfs folder {};
+  if (::fstatvfs(file_->get(), &folder) != 0) raise_system_error(errno);
+  // A file system that tells no size (f_blocks 0) cannot be judged: its writes tell.
+  if (folder.f_blocks == 0) return;
+  const std::uint64_t unit = folder.f_frsize != 0 ? folder.f_frsize : folder.f_bsize;
+  const std::uint64_t free = static_cast<std::uint64_t>(folder.f_bavail) * unit;
+  const std::uint64_t kept = std::min<std::uint64_t>(
+      static_cast<std::uint64_t>(folder.f_blocks) * unit / 10, kept_free_at_most);
+  if (free < kept || free - kept < coming) {
+    throw TemporaryFolderFull("too large for the temporary folder (it keeps " +
+                              std::to_string(kept >> 20) + " MiB free)");
+  }
+}
+
 void Expansion::write_to_file(std::string_view bytes) {
+  if (written_since_check_ >= space_check_bytes) {
+    check_space(space_check_bytes);
+    written_since_check_ = 0;
+  }
+  written_since_check_ += bytes.size();
   while (!bytes.empty()) {
     const ssize_t written = ::write(file_->get(), bytes.data(), bytes.size());
     if (written < 0) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,13 @@ class MemoryRecords final : public RecordSource {
 // or mkstemp and unlink where the file system has no O_TMPFILE. Raises std::system_error.
 UniqueFd open_temporary_file(const std::string& folder);
 
+// A member that the temporary folder cannot hold: written on, it would leave the folder less
+// free space than it must keep for the rest of the system.
+class TemporaryFolderFull : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Bytes gathered by an Expansion, kept as they are and read by any number of sources.
 class ExpandedBytes {
  public:
@@ -65,9 +73,16 @@ class ExpandedBytes {
 // Gathers bytes as they are expanded: in memory up to memory_limit, then the bytes so far and
 // every byte after them in an unlinked temporary file. The first bytes stay at hand so the
 // content can be looked at while the rest is still coming.
+//
+// The temporary folder is shared with every other process: before the move to the file and
+// before each further space_check_bytes written, the folder must have room for them and still
+// keep free the smaller of a tenth of its file system and 1 GiB; else the expansion stops with
+// TemporaryFolderFull (an archive bomb fills no disk).
 class Expansion {
  public:
   static constexpr std::size_t head_length = 512;
+  static constexpr std::uint64_t space_check_bytes = std::uint64_t{64} << 20;
+  static constexpr std::uint64_t kept_free_at_most = std::uint64_t{1} << 30;
 
   Expansion(std::uint64_t memory_limit, std::string temporary_folder);
 
@@ -86,12 +101,16 @@ class Expansion {
  private:
   void move_to_file();
   void write_to_file(std::string_view bytes);
+  // Raises TemporaryFolderFull when the folder cannot take `coming` bytes more and keep its
+  // free space.
+  void check_space(std::uint64_t coming) const;
 
   std::uint64_t memory_limit_;
   std::string temporary_folder_;
   std::uint64_t size_ = 0;
   std::string memory_;
   std::shared_ptr<UniqueFd> file_;
+  std::uint64_t written_since_check_ = 0;
   char head_[head_length] = {};
   std::size_t head_size_ = 0;
 };

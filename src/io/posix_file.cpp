@@ -111,7 +111,7 @@ std::optional<FileIdentity> identity_of_name(const std::string& name) {
 }
 
 // Reads size bytes from offset; what lies beyond the end of the file reads as NUL bytes.
-void read_block(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
+std::size_t read_block(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
@@ -123,6 +123,7 @@ void read_block(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
     done += static_cast<std::size_t>(got);
   }
   std::fill(buffer + done, buffer + size, '\0');
+  return done;
 }
 
 Device device_named(std::string_view name) {

@@ -71,7 +71,8 @@ std::optional<FileIdentity> identity_of_name(const std::string& name);
 // Opens a regular file for reading, without waiting (a FIFO or a device under the name cannot
 // hold the program up); anything but a regular file is refused with error 75.
 UniqueFd open_regular_for_reading(const std::string& name, struct stat& status);
-// Reads size bytes from offset; what lies beyond the end of the file reads as NUL bytes.
-void read_block(int fd, char* buffer, std::size_t size, std::uint64_t offset);
+// Reads size bytes from offset; what lies beyond the end of the file reads as NUL bytes. Returns
+// the bytes the file gave.
+std::size_t read_block(int fd, char* buffer, std::size_t size, std::uint64_t offset);
 
 }  // namespace lwt

@@ -48,8 +48,14 @@ void RecordFile::load_block(std::int64_t number) {
   const std::int64_t first = std::max<std::int64_t>(1, number - block_record_count + 1);
   const std::int64_t count = number - first + 1;
   forget_block();
-  read_block(fd_, block_.data(), static_cast<std::size_t>(count) * record_length,
-             static_cast<std::uint64_t>(first - 1) * record_length);
+  const std::uint64_t from = static_cast<std::uint64_t>(first - 1) * record_length;
+  const std::size_t size = static_cast<std::size_t>(count) * record_length;
+  const std::size_t got = read_block(fd_, block_.data(), size, from);
+  // Past the length seen at the open (the rest of an incomplete last record) the block holds
+  // NUL bytes; short of it, the file has lost bytes since.
+  const std::uint64_t expected =
+      std::min<std::uint64_t>(size, byte_length() > from ? byte_length() - from : 0);
+  if (got < expected) throw LogChanged();
   set_block(block_.data(), first, count);
 }
 
@@ -58,6 +64,12 @@ void RecordFile::close() {
   fd_ = -1;
   set_length(0);
   forget_block();
+}
+
+std::string RecordFile::head(std::size_t size) const {
+  std::string bytes(size, '\0');
+  bytes.resize(fd_ >= 0 ? read_block(fd_, bytes.data(), size, 0) : 0);
+  return bytes;
 }
 
 bool RecordFile::is_same_file(int fd) const {

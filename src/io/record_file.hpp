@@ -24,10 +24,13 @@ class RecordFile final : public RecordSource {
   // temporary file) whose records are those of its first length bytes.
   void open(UniqueFd fd, std::uint64_t length);
   bool is_open() const { return fd_ >= 0; }
-  // The length in bytes as the file was opened: a log that grows or shrinks while it is read
-  // keeps the records it had (a record gone reads as NUL bytes).
+  // The length in bytes as the file was opened: a log that grows while it is read keeps the
+  // records it had; one that has lost bytes when a block is read raises LogChanged.
   std::uint64_t file_length() const { return byte_length(); }
   void close();
+  // Up to size bytes from the start of the open file (fewer when it is shorter), to tell its
+  // content by.
+  std::string head(std::size_t size) const;
   // Whether an open descriptor is this same file (device and inode).
   bool is_same_file(int fd) const;
   // The open file's device and inode; std::nullopt while it is closed.

@@ -15,6 +15,7 @@ std::string counted(std::int64_t count, std::string_view one, std::string_view m
 std::vector<std::string> report_notes(const LogReport& report) {
   const Tally& tally = report.tally;
   std::vector<std::string> notes;
+  if (holds_no_callers_line(tally)) notes.emplace_back(no_callers_line_note);
   if (tally.tail_bytes != 0) {
     notes.push_back(counted(static_cast<std::int64_t>(tally.tail_bytes), "byte", "bytes") +
                     " of an incomplete last record ignored");
@@ -60,6 +61,7 @@ std::vector<std::string> report_notes(const LogReport& report) {
                     " different files downloaded: more than the " +
                     std::to_string(download_table_limit) + " the interactive report can list");
   }
+  notes.insert(notes.end(), report.run_notes.begin(), report.run_notes.end());
   if (!report.totals) {
     notes.emplace_back("Totals not computed; the interactive program ends with this message:");
     notes.insert(notes.end(), report.error_lines.begin(), report.error_lines.end());

@@ -22,6 +22,9 @@ struct LogReport {
   // past 13), in which case error_lines hold the message the interactive program ends with.
   std::optional<ReportTotals> totals;
   std::vector<std::string> error_lines;  // code page 437 bytes, as the screen shows them
+  // What the run found across its logs, for the combined report: "NAME: same content as
+  // OTHER" for each log that repeats one before it. Code page 437, as every note.
+  std::vector<std::string> run_notes;
   bool failed() const { return !failure.empty(); }
 };
 

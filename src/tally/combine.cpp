@@ -82,6 +82,12 @@ void add_period(CallerStatistics& into, const CallerStatistics& other) {
 
 }  // namespace
 
+bool holds_no_callers_line(const Tally& tally) {
+  const bool empty = tally.records == 0 && tally.tail_bytes == 0;
+  return !empty && tally.kinds.logons_on_at == 0 &&
+         tally.kinds.activity_lines == tally.statistics.lines_without_keyword;
+}
+
 Tally& operator+=(Tally& into, const Tally& other) {
   add_counters(into.statistics, other.statistics);
   add_period(into.statistics, other.statistics);
@@ -96,6 +102,8 @@ Tally& operator+=(Tally& into, const Tally& other) {
   into.kinds.activity_lines += other.kinds.activity_lines;
   into.kinds.empty_records += other.kinds.empty_records;
   into.kinds.logon_pairs += other.kinds.logon_pairs;
+  into.kinds.logons_on_at += other.kinds.logons_on_at;
+  into.content_hash += other.content_hash;
   into.left_out.sessions += other.left_out.sessions;
   into.left_out.logons_without_date += other.left_out.logons_without_date;
   into.left_out.lines_before_first_logon += other.left_out.lines_before_first_logon;

@@ -101,6 +101,25 @@ class HeldLine {
   std::size_t length_ = 0;
 };
 
+// A record's share of the log's content hash: its 64 bytes and its number, mixed. The words
+// are mixed apart from one another, so the work of a record is a few multiplications side by
+// side.
+inline std::uint64_t record_hash(std::string_view record, std::int64_t number) {
+  constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15u;
+  std::uint64_t sum = static_cast<std::uint64_t>(number) * 0xD6E8FEB86659FD93u;
+  for (std::size_t at = 0; at < RecordSource::record_length; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, record.data() + at, sizeof word);
+    word = (word ^ (at * 0x2545F4914F6CDD1Du)) * multiplier;
+    word ^= word >> 29;
+    sum += word * (0xBF58476D1CE4E5B9u + 2 * at);
+  }
+  sum ^= sum >> 32;
+  sum *= 0xFF51AFD7ED558CCDu;
+  sum ^= sum >> 29;
+  return sum;
+}
+
 }  // namespace scan_detail
 
 // Scans the records from last down to first into the tally, as the scan of the whole log meets
@@ -118,6 +137,12 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
   // An incomplete last record (one being written, or a cut file) is left alone.
   into.records = source.record_count();
   into.tail_bytes = source.tail_bytes();
+  // The incomplete last record is no record of the scan, but part of the log's content: the
+  // scan of the log's end hashes it (as its tail bytes and NUL bytes).
+  if (last == source.record_count() && source.tail_bytes() != 0) {
+    trace.set_step(Step::scan_read_record);
+    into.content_hash += scan_detail::record_hash(source.read_record(last + 1), last + 1);
+  }
   std::int64_t record_number = last;
   progress.on_begin();
 
@@ -130,6 +155,7 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
     const std::string_view record = source.read_record(record_number);
     current_line.hold_record(record);
     progress.on_record(record_number);
+    into.content_hash += scan_detail::record_hash(record, record_number);
 
     if (is_activity_line(record)) {
       --record_number;
@@ -153,11 +179,14 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
     }
     trace.set_step(Step::scan_read_record);
     // Should this read fail, current_line still holds the logon half.
-    current_line.hold_logon_pair(source.read_record(record_number));
+    const std::string_view first_half = source.read_record(record_number);
+    current_line.hold_logon_pair(first_half);
     progress.on_record(record_number);
+    into.content_hash += scan_detail::record_hash(first_half, record_number);
     trace.set_step(Step::logon_keywords);
     ++into.kinds.logon_pairs;
     const LogonFacts facts = parse_logon_pair(current_line.text(), into.statistics);
+    if (facts.on_at != LogonFacts::no_on_at) ++into.kinds.logons_on_at;
     sessions.on_logon(current_line.text(), facts, into);
     trace.set_step(Step::scan_step_back_pair);
     --record_number;

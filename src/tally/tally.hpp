@@ -15,7 +15,8 @@ namespace lwt {
 struct RecordKinds {
   std::int64_t activity_lines = 0;
   std::int64_t empty_records = 0;
-  std::int64_t logon_pairs = 0;  // each of two records
+  std::int64_t logon_pairs = 0;   // each of two records
+  std::int64_t logons_on_at = 0;  // the logon pairs that hold "on at"
 };
 
 // What a date filter left out of the counts (every line is still classified).
@@ -37,7 +38,16 @@ struct Tally {
   // The figures of the calls: filled by a batch scan (the interactive report has no use for
   // them).
   CallStatistics calls;
+  // The log's bytes in 64 bits: the sum of a hash of each record read (its bytes and its number)
+  // and of the incomplete last record, so that the parts of a log add up to the whole's. Two
+  // logs of one size and one hash hold the same bytes (content_hash in scan_records.hpp).
+  std::uint64_t content_hash = 0;
 };
+
+// A log that is not empty in which no record looks like a CALLERS line: no logon pair holds
+// "on at" and no activity line holds a keyword of the classification (another board's log,
+// junk). Such a log is still a log, of zero counts, but the reader is told.
+bool holds_no_callers_line(const Tally& tally);
 
 // Adds a tally to another: counters and connect time add, the period is the earliest and the
 // latest logon by the calendar, downloads merge by name. A fresh tally changes nothing.

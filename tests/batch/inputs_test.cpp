@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch/batch.hpp"
 #include "io/memory_records.hpp"
 #include "io/record_file.hpp"
 #include "io/source_bytes.hpp"
@@ -281,11 +282,11 @@ TEST_F(Inputs, BadInputsAreFailedLogsInTheirPlace) {
   EXPECT_EQ(lines[4], "none.tar: no member matching CALLERS*");
   EXPECT_THAT(lines[5], HasSubstr("cut.gz: "));
   EXPECT_THAT(lines[6], HasSubstr("bad.zip: "));
-  // The members read before the fault are logs, then the archive's fault.
+  // The members read before the fault are logs, then the fault, named by the member it cut.
   EXPECT_EQ(lines[7], "cut.tar.gz!CALLERS");
-  EXPECT_THAT(lines[8], HasSubstr("cut.tar.gz: "));
+  EXPECT_EQ(lines[8], "cut.tar.gz!CALLERS.2: truncated gzip input");
   EXPECT_EQ(lines[9], "cut.zip!CALLERS");
-  EXPECT_THAT(lines[10], HasSubstr("cut.zip: "));
+  EXPECT_EQ(lines[10], "cut.zip!CALLERS.2: ZIP decompression failed (-5)");
   EXPECT_EQ(lines[11], "CALLERS");
   for (const std::size_t i : {5u, 6u, 8u, 10u}) {
     EXPECT_TRUE(items[i].failed()) << lines[i];
@@ -400,6 +401,42 @@ TEST_F(Inputs, EachLogIsFoundWhenItIsAskedForAndKeepsTheRecordsItHadThen) {
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->name + ": " + second->failure, "CALLERS.2: No such file or directory");
   EXPECT_FALSE(inputs.next().has_value());
+}
+
+TEST_F(Inputs, ALogThatLostBytesSinceItWasFoundFailsAsChangedWhileBeingRead) {
+  // Truncated between the finding (the size seen then) and the scan, to a whole record and
+  // into one; read whole, and in parts side by side.
+  TallySettings whole;
+  TallySettings in_parts;
+  in_parts.parts = 4;
+  in_parts.split_bytes = 0;
+  in_parts.min_part_records = 16;
+  for (const std::uint64_t left :
+       {std::uint64_t{0}, std::uint64_t{64 * 700}, std::uint64_t{64 * 1400 + 9}}) {
+    for (const TallySettings* settings : {&whole, &in_parts}) {
+      folder_.write("CALLERS", log_);
+      LogInputs inputs({"CALLERS"}, InputSettings{});
+      std::optional<LogItem> item = inputs.next();
+      ASSERT_TRUE(item.has_value());
+      std::filesystem::resize_file(folder_.path() / "CALLERS", left);
+      const LogReport report = tally_log(*item, *settings);
+      EXPECT_EQ(report.failure, "changed while being read")
+          << left << " bytes left, parts " << settings->parts;
+    }
+  }
+  // Truncated once the parts are chosen, before they are read: the parts' scans meet it.
+  folder_.write("CALLERS", log_);
+  LogItem item = all_items({"CALLERS"}).at(0);
+  int opened = 0;
+  item.open = [open = item.open, &opened, this] {
+    if (++opened == 2) std::filesystem::resize_file(folder_.path() / "CALLERS", 64 * 1000);
+    return open();
+  };
+  EXPECT_EQ(tally_log(item, in_parts).failure, "changed while being read");
+  EXPECT_GE(opened, 2);  // the parts chosen, then read from sources of their own
+  // Unchanged, it is read: the failure is the truncation's.
+  folder_.write("CALLERS", log_);
+  EXPECT_FALSE(tally_log(all_items({"CALLERS"}).at(0), in_parts).failed());
 }
 
 TEST_F(Inputs, SourcesOfOneItemReadInParallel) {

@@ -73,9 +73,9 @@ TEST(ParseCommandLine, ArgumentListsGiveTheirOptions) {
          o.logs = {"x"};
        }},
       // Options among the logs; the logs keep their order.
-      {{"c", "-q", "a", "--top", "0", "b"},
+      {{"c", "-q", "a", "--top", "0", "--strict", "b"},
        [](BatchOptions& o) {
-         o.quiet = true;
+         o.quiet = o.strict = true;
          o.top = 0;
          o.logs = {"c", "a", "b"};
        }},
@@ -520,7 +520,8 @@ TEST(AnswerWithoutReport, FailedWriteIsAnError) {
     std::FILE* err = std::tmpfile();
     ASSERT_TRUE(full != nullptr && err != nullptr);
     EXPECT_EQ(answer_without_report(parse_command_line({option}, default_jobs), full, err), 1);
-    EXPECT_EQ(contents(err), "logwatchtally: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(contents(err),
+              "logwatchtally: cannot write to standard output: No space left on device\n");
     std::fclose(full);
     std::fclose(err);
   }
@@ -534,7 +535,7 @@ TEST(HelpText, EveryOptionWithinEightyColumns) {
     EXPECT_LE(line.size(), 80u) << line;
   }
   const std::vector<std::string_view> names = long_option_names();
-  EXPECT_EQ(names.size(), 20u);
+  EXPECT_EQ(names.size(), 21u);
   for (std::string_view name : names) {
     EXPECT_NE(help.find("--" + std::string(name)), std::string::npos) << name;
   }

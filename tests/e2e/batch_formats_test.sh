@@ -120,7 +120,8 @@ for format in json text; do
   cmp -s "large-1.$format" "large-8.$format" || fail "-f $format: the large log differs with -j 8"
 done
 
-# An empty log and one without a logon line (empty records only): valid reports with zero counts.
+# An empty log and one without a logon line (empty records only): valid reports with zero counts;
+# the one that is not empty holds no CALLERS line, and standard error says so (unless -q).
 : >EMPTY
 head -c 6400 /dev/zero >BLANKS
 run_lwt -f json EMPTY BLANKS
@@ -131,7 +132,9 @@ check zero zero.json
 for format in text csv hardcopy; do
   run_lwt -f "$format" EMPTY BLANKS
   expect_status 0 "-f $format EMPTY BLANKS"
-  [ ! -s "$ERR" ] || fail "-f $format EMPTY BLANKS: $(cat "$ERR")"
+  expect_errors "logwatchtally: BLANKS: no record looks like a CALLERS line"
+  run_lwt -q -f "$format" EMPTY BLANKS
+  [ ! -s "$ERR" ] || fail "-q -f $format EMPTY BLANKS: $(cat "$ERR")"
 done
 interactive_hardcopy BLANKS
 run_lwt -f hardcopy BLANKS

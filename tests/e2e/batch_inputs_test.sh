@@ -21,7 +21,8 @@ same_as_plain() {  # what, names the run must report, then -- and the run's argu
   shift
   while [ "$1" != -- ]; do names+=("$1"); shift; done
   shift
-  run_lwt -f json "$@"
+  # -q: the logs of one run are all the plain log, which standard error would say.
+  run_lwt -q -f json "$@"
   expect_status 0 "$what"
   [ ! -s "$ERR" ] || fail "$what: $(cat "$ERR")"
   check same plain.json "$OUT" "${names[@]}"
@@ -97,20 +98,24 @@ expect_status 1 "a missing log whose name is not UTF-8"
 expect_errors "logwatchtally: missingÜ: No such file or directory"
 
 # --combined: the sum of the logs read; --combined-only: that report alone, in every format,
-# and the log that could not be read in its place.
+# and the log that could not be read in its place. logs.zip holds CALLERS again: counted twice,
+# and said, on standard error and in the combined report's notes.
 generate CALLERS.2 32 2000
 generate CALLERS.3 33 1500 --random-bytes
 logs=(CALLERS CALLERS.2 missing logs.zip CALLERS.3)
 for format in json text csv hardcopy html bulletin; do
   run_lwt -f "$format" --combined "${logs[@]}"
   expect_status 1 "-f $format --combined"
-  expect_errors "logwatchtally: missing: No such file or directory"
+  expect_errors "logwatchtally: missing: No such file or directory" \
+    "logwatchtally: logs.zip!CALLERS: same content as CALLERS"
   cp "$OUT" "combined.$format"
-  run_lwt -f "$format" --combined-only "${logs[@]}"
-  expect_status 1 "-f $format --combined-only"
+  run_lwt -q -f "$format" --combined-only "${logs[@]}"
+  expect_status 1 "-q -f $format --combined-only"
   expect_errors "logwatchtally: missing: No such file or directory"
   cp "$OUT" "only.$format"
 done
+grep -qx '  logs.zip!CALLERS: same content as CALLERS' combined.text ||
+  fail "the combined text report's notes do not name the log of the same content"
 check schema "$SCHEMA" combined.json
 check combined combined.json
 check schema "$SCHEMA" only.json
@@ -121,7 +126,18 @@ assert [log["name"] for log in combined["logs"]] == \
     ["CALLERS", "CALLERS.2", "missing", "logs.zip!CALLERS", "CALLERS.3"], combined["logs"]
 assert only["logs"] == [{"name": "missing", "error": "No such file or directory"}], only["logs"]
 assert only["combined"] == combined["combined"], "the combined reports differ"
+assert combined["combined"]["notes"][-1] == "logs.zip!CALLERS: same content as CALLERS", \
+    combined["combined"]["notes"]
+assert all("same content" not in note for log in combined["logs"] for note in log.get("notes", []))
 EOF
+# The same bytes but one (a byte of a record changed, the size the same): no word.
+/usr/bin/python3 -c '
+import sys
+data = bytearray(open("CALLERS", "rb").read()); data[1000] ^= 1
+open("CALLERS.ONE", "wb").write(data)'
+run_lwt -f json CALLERS CALLERS.ONE
+expect_status 0 "a log and one of the same size with a byte changed"
+[ ! -s "$ERR" ] || fail "a log and one with a byte changed: $(cat "$ERR")"
 check paper combined.hardcopy combined.json
 check paper only.hardcopy combined.json combined
 # The combined report is the last of each output, and all of --combined-only's.

@@ -10,11 +10,12 @@ cd "$E2E_DIR"
 
 generate CALLERS 31 3000
 mkdir out
+# One log many times over: -q keeps its "same content" lines off standard error.
 logs=()
 for i in $(seq 40); do logs+=(CALLERS); done
 
 set +e
-(ulimit -f 8; exec "$LWT" -f json -o out/report.json "${logs[@]}") >"$OUT" 2>"$ERR"
+(ulimit -f 8; exec "$LWT" -f json -q -o out/report.json "${logs[@]}") >"$OUT" 2>"$ERR"
 status=$?
 set -e
 expect_status 1 "-o past ulimit -f"
@@ -22,14 +23,14 @@ expect_errors "logwatchtally: out/report.json: File too large"
 expect_only_files out
 
 set +e
-"$LWT" -f text "${logs[@]}" >/dev/full 2>"$ERR"
+"$LWT" -f text -q "${logs[@]}" >/dev/full 2>"$ERR"
 status=$?
 set -e
 expect_status 1 "standard output on /dev/full"
 expect_errors "logwatchtally: standard output: No space left on device"
 
 set +e
-"$LWT" -f text "${logs[@]}" 2>"$ERR" | head -c 100 >/dev/null
+"$LWT" -f text -q "${logs[@]}" 2>"$ERR" | head -c 100 >/dev/null
 status=${PIPESTATUS[0]}
 set -e
 expect_status 141 "a reader that goes away"
@@ -38,7 +39,7 @@ expect_status 141 "a reader that goes away"
 many=()
 for i in $(seq 200); do many+=(CALLERS); done
 rm -f status.txt
-{ set +e; "$LWT" -f text "${many[@]}" 2>"$ERR"; echo $? >status.txt; } | sleep 60 &
+{ set +e; "$LWT" -f text -q "${many[@]}" 2>"$ERR"; echo $? >status.txt; } | sleep 60 &
 reader=$!
 pid=""
 waiting() {

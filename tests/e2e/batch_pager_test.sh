@@ -11,7 +11,11 @@ cd "$E2E_DIR"
 
 generate CALLERS 91 3000
 logs=()
-for i in $(seq 30); do logs+=(CALLERS); done
+# Thirty logs of their own bytes (copies of one would each be named on standard error).
+for i in $(seq 30); do
+  generate "CALLERS.$i" $((100 + i)) 3000
+  logs+=("CALLERS.$i")
+done
 run_lwt -q -f text "${logs[@]}"
 cp "$OUT" report.txt
 [ "$(wc -l <report.txt)" -gt 100 ] || fail "the report is too short to need a pager"

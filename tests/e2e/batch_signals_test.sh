@@ -77,6 +77,22 @@ exec 3>&-
 [ "$status" = 143 ] || fail "SIGTERM waiting on standard input: exit status $status"
 [ "$(output_files)" = 0 ] || fail "SIGTERM waiting on standard input left: $(ls -A | grep '^report')"
 
+# SIGINT while a compressed member expands is taken then, not once the member is done: a stream
+# of 8 GiB with --max-member-size 4G, which a run that looked only at the end would first fail
+# as an archive bomb. The member is past the memory limit once the run holds an unlinked
+# temporary file (its expansion has begun); the signal comes then.
+zeros_gz 8192 huge.gz no-check
+mkdir spill
+# With -j 1 the run tells each log as soon as it is found: a bomb would be said before the end.
+start_run env TMPDIR="$E2E_DIR/spill" "$LWT" -j 1 -o report.json --max-member-size 4G huge.gz 2>"$ERR"
+expanding() { ls -l "/proc/$runner/fd" 2>/dev/null | grep -q "$E2E_DIR/spill/.*(deleted)"; }
+wait_until expanding
+kill -s INT "$runner"
+wait_run
+[ "$status" = 130 ] || fail "SIGINT while a member expands: exit status $status; $(cat "$ERR")"
+[ ! -s "$ERR" ] || fail "SIGINT while a member expands: $(cat "$ERR")"
+[ "$(output_files)" = 0 ] || fail "SIGINT while a member expands left: $(ls -A | grep '^report')"
+
 # Under nohup, SIGHUP is not the end of the run: it reports every log.
 start_run nohup "$LWT" -o report.json "${logs[@]}" feed
 exec 3>feed

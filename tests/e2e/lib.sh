@@ -143,3 +143,26 @@ expect_row() {
 expect_screen_contains() {
   screen_text | grep -qF -- "$1" || fail "screen lacks: $1"
 }
+
+# A gzip stream of MIB mebibytes of NUL bytes, made in a moment (1 MiB deflated once and repeated,
+# each copy after a full flush, so no copy looks back into another): zeros_gz MIB FILE. Its
+# trailer is right unless a third argument says "no-check" (a stream never read to its end).
+zeros_gz() {
+  /usr/bin/python3 - "$@" <<'EOF'
+import struct, sys, zlib
+mib, path = int(sys.argv[1]), sys.argv[2]
+zeros = bytes(1 << 20)
+deflate = zlib.compressobj(1, zlib.DEFLATED, -15)
+piece = deflate.compress(zeros) + deflate.flush(zlib.Z_FULL_FLUSH)
+crc = 0
+if len(sys.argv) < 4:
+    for _ in range(mib):
+        crc = zlib.crc32(zeros, crc)
+with open(path, "wb") as out:
+    out.write(b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03")
+    for _ in range(mib):
+        out.write(piece)
+    out.write(deflate.flush(zlib.Z_FINISH))
+    out.write(struct.pack("<II", crc, (mib << 20) & 0xFFFFFFFF))
+EOF
+}

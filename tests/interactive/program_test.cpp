@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interactive/configuration.hpp"
@@ -457,6 +459,137 @@ TEST(LogOnCommandLine, ABrokenConfigurationEndsAsAlways) {
   EXPECT_EQ(result.exit_status, 1);
   ASSERT_FALSE(result.error_lines.empty());
   EXPECT_EQ(result.error_lines.front(), "Error  62  occured at line  20 ");
+}
+
+// Row 25 from column 13 to 79 at every present: where the expanding notice stands.
+class Row25Terminal : public test::RecordingTerminal {
+ public:
+  void present(const Screen& screen) override {
+    rows_25.push_back(test::text_at(screen, 25, 13, 67));
+    colours_25.push_back({screen.at(25, 13).fg, screen.at(25, 13).bg});
+    test::RecordingTerminal::present(screen);
+  }
+  std::vector<std::string> rows_25;
+  std::vector<std::pair<int, int>> colours_25;
+};
+
+void shell(const std::string& command) {
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A CALLERS file that is compressed or an archive is read as a batch run reads it: the report
+// of its log, with the title screen saying that it expands. Named on the command line or in
+// CONFIG.LWT.
+TEST(CompressedLog, IsReportedAsItsContentWithTheExpandingNotice) {
+  const std::string log =
+      logon("JOE on at 01-02-86, 10:00 AM from SPRINGFIELD, IL, 1200 BAUD, N,8,1") +
+      activity("       GAME.ZIP     Downloaded by JOE using Xmodem") +
+      logon("ANN SMITH on at 01-03-86, 11:00 AM from SALEM, OREGON, 300 BAUD, E,7,1");
+  TempDir dir;
+  dir.write("CALLERS", log);
+  dir.write("README", "not a log");
+  shell("gzip -k CALLERS && zip -q logs.zip README CALLERS && tar czf logs.tar.gz README CALLERS");
+  const auto report_of = [&](const char* name, const char* config, Row25Terminal& terminal) {
+    if (config != nullptr) dir.write("CONFIG.LWT", config);
+    LogOnCommandLine named;
+    if (name != nullptr) named.callers_file_name = name;
+    terminal.queue_key(key::escape);
+    if (name == nullptr) terminal.type_line("N");  // the output question
+    const ProgramResult result = run_program(terminal, nullptr, name != nullptr ? &named : nullptr);
+    std::filesystem::remove(dir.path() / "CONFIG.LWT");
+    EXPECT_EQ(result.exit_status, 0) << (name ? name : config);
+    EXPECT_TRUE(result.error_lines.empty());
+    return terminal.screens_at_wait.empty() ? Screen{} : terminal.screens_at_wait.front();
+  };
+  Row25Terminal plain_terminal;
+  const Screen plain = report_of("CALLERS", nullptr, plain_terminal);
+  EXPECT_EQ(test::trimmed_row(plain, 11).substr(0, 52),
+            "Total calls during period                          2");
+  const std::string notice = padded("Expanding the compressed CALLERS file, 0 MiB so far", 67);
+  const std::string label = padded("Reading CALLERS file backwards, current record # ", 67);
+  EXPECT_EQ(std::count(plain_terminal.rows_25.begin(), plain_terminal.rows_25.end(), notice), 0);
+  struct Case {
+    const char* name;
+    const char* config;
+  };
+  for (const Case c :
+       {Case{"CALLERS.gz", nullptr}, Case{"logs.zip", nullptr}, Case{"logs.tar.gz", nullptr},
+        Case{nullptr, "\"C\",\"CALLERS.gz\",\"\"\r\n\x1a"}}) {
+    SCOPED_TRACE(c.name != nullptr ? c.name : c.config);
+    Row25Terminal terminal;
+    const Screen report = report_of(c.name, c.config, terminal);
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(test::trimmed_row(report, row), test::trimmed_row(plain, row)) << "row " << row;
+    }
+    // The notice was shown in the status label's colours, then the label again with the last
+    // record number after it.
+    const auto shown = std::find(terminal.rows_25.begin(), terminal.rows_25.end(), notice);
+    ASSERT_NE(shown, terminal.rows_25.end());
+    const auto at = static_cast<std::size_t>(shown - terminal.rows_25.begin());
+    EXPECT_EQ(terminal.colours_25[at], (std::pair<int, int>{14, 0}));
+    const auto before_report = std::find_if(
+        shown, terminal.rows_25.end(), [](const std::string& row) { return row.find("# ") == 47; });
+    ASSERT_NE(before_report, terminal.rows_25.end());
+    EXPECT_EQ(before_report->substr(0, 49), label.substr(0, 49));
+  }
+}
+
+// A large member: the notice counts its MiB as they come.
+TEST(CompressedLog, TheNoticeCountsTheMebibytesOfALargeMember) {
+  TempDir dir;
+  dir.write("CALLERS", std::string(40 << 20, ' '));
+  shell("gzip -1 CALLERS");
+  LogOnCommandLine named;
+  named.callers_file_name = "CALLERS.gz";
+  Row25Terminal terminal;
+  terminal.queue_key(key::escape);
+  EXPECT_EQ(run_program(terminal, nullptr, &named).exit_status, 0);
+  for (const char* so_far : {"16 MiB so far", "32 MiB so far"}) {
+    EXPECT_EQ(
+        std::count(terminal.rows_25.begin(), terminal.rows_25.end(),
+                   padded("Expanding the compressed CALLERS file, " + std::string(so_far), 67)),
+        1)
+        << so_far;
+  }
+}
+
+// An archive without the one matching member is a usage error naming what it holds; a log that
+// cannot be read is an error end with its reason. Never a report of zeros.
+TEST(CompressedLog, AnArchiveWithoutOneLogOrADamagedStreamEndsWithoutAReport) {
+  TempDir dir;
+  dir.write("CALLERS", activity("   Exited to DOS"));
+  dir.write("README", "not a log");
+  shell(
+      "cp CALLERS CALLERS.2 && zip -q two.zip CALLERS CALLERS.2 && zip -q none.zip README &&"
+      " gzip -c CALLERS | head -c 20 > cut.gz");
+  const std::string usage = "Usage: logwatchtally [OPTION]... [LOG]...";
+  const std::string try_help = "Try 'logwatchtally --help' for more information.";
+  struct Case {
+    const char* name;
+    int status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"two.zip",
+       2,
+       {"logwatchtally: two.zip: 2 members match [Cc][Aa][Ll][Ll][Ee][Rr][Ss]*, and the report "
+        "reads one: two.zip!CALLERS, two.zip!CALLERS.2",
+        usage, try_help}},
+      {"none.zip",
+       2,
+       {"logwatchtally: none.zip: no member matching [Cc][Aa][Ll][Ll][Ee][Rr][Ss]*", usage,
+        try_help}},
+      {"cut.gz", 1, {"logwatchtally: cut.gz: truncated gzip input"}},
+  };
+  for (const Case& c : cases) {
+    LogOnCommandLine named;
+    named.callers_file_name = c.name;
+    test::RecordingTerminal terminal;
+    const ProgramResult result = run_program(terminal, nullptr, &named);
+    EXPECT_EQ(result.exit_status, c.status) << c.name;
+    EXPECT_EQ(result.error_lines, c.lines) << c.name;
+    EXPECT_TRUE(terminal.screens_at_wait.empty()) << c.name << ": a report was shown";
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,56 @@ TEST(ArchiveReader, AStreamThatOnlyLooksLikeAnArchiveIsPlainAfterAll) {
   ArchiveMember member;
   ASSERT_TRUE(reader.next_member(member));
   EXPECT_TRUE(reader.plain_after_all());
+}
+
+// An archive or a compressed stream that loses bytes while it is read (truncated under the
+// run): the read that comes back short of the size seen at the open fails, never reads on as if
+// the stream had ended there.
+TEST(ArchiveReader, AFileThatLostBytesSinceItWasOpenedChangedWhileBeingRead) {
+  TempDir folder;
+  shell("head -c 4M /dev/urandom > CALLERS && tar cf a.tar CALLERS && gzip -c CALLERS > a.gz");
+  for (const std::string archive : {"a.tar", "a.gz"}) {
+    SCOPED_TRACE(archive);
+    ArchiveReader reader(open_file(archive));
+    std::filesystem::resize_file(folder.path() / archive, 1 << 20);
+    Expansion expansion(64 << 20, folder.path().string());
+    try {
+      ArchiveMember member;
+      ASSERT_TRUE(reader.next_member(member));
+      reader.read_member(expansion, 0, 64 << 20);
+      FAIL() << "read to the end, " << expansion.size() << " bytes";
+    } catch (const ArchiveFault& fault) {
+      EXPECT_STREQ(fault.what(), "changed while being read");
+    }
+  }
+}
+
+// gzip members checked here: the content of each member against its own CRC-32 and length,
+// members one after another, NUL padding after the last; anything else after it is damage.
+TEST(ArchiveReader, EveryGzipMemberIsCheckedAgainstItsTrailer) {
+  TempDir folder;
+  folder.write("CALLERS", sample_log());
+  shell("gzip -c CALLERS > one.gz && cat one.gz one.gz > two.gz && cp two.gz padded.gz &&"
+        " head -c 1024 /dev/zero >> padded.gz && cp two.gz junk.gz && printf 'junk' >> junk.gz");
+  const auto content_of = [&](const std::string& name) {
+    ArchiveReader reader(open_file(name));
+    ArchiveMember member;
+    Expansion expansion(64 << 20, "");
+    if (!reader.next_member(member)) return std::string("(no member)");
+    reader.read_member(expansion, 0, 64 << 20);
+    const ExpandedBytes bytes = expansion.finish();
+    return *bytes.memory();
+  };
+  const std::string log = sample_log();
+  EXPECT_EQ(content_of("two.gz"), log + log);
+  EXPECT_EQ(content_of("padded.gz"), log + log);
+  try {
+    content_of("junk.gz");
+    FAIL() << "bytes after the last member read as nothing";
+  } catch (const std::runtime_error& fault) {
+    EXPECT_STREQ(fault.what(),
+                 "damaged gzip stream: bytes after its last member that are not a gzip member");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The CALLERS file as records of 64 bytes, read through the backward block buffer.
 
+#include "io/record_file.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,12 +10,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "io/record_file.hpp"
 #include "base/error.hpp"
 #include "support/error_raised.hpp"
 #include "support/temp_dir.hpp"
@@ -120,7 +122,7 @@ TEST(RecordFile, AnEmptyFileHasLengthZero) {
   EXPECT_EQ(file.file_length(), 0u);
 }
 
-TEST(RecordFile, AFileThatShrankWhileOpenReadsNulBytesWhereItEnds) {
+TEST(RecordFile, AFileThatLostBytesSinceItWasOpenedIsALogChanged) {
   TempDir folder;
   folder.write("CALLERS", records(2000));
   RecordFile file;
@@ -128,10 +130,31 @@ TEST(RecordFile, AFileThatShrankWhileOpenReadsNulBytesWhereItEnds) {
   for (std::int64_t k = 2000; k >= 1; --k) ASSERT_EQ(file.read_record(k), record_bytes(k));
   std::filesystem::resize_file("CALLERS", 1500 * 64 + 20);
   EXPECT_EQ(file.file_length(), 2000u * 64);  // the length as it was opened
-  EXPECT_EQ(file.read_record(2000), std::string(64, '\0'));
-  EXPECT_EQ(file.read_record(1501), record_bytes(1501).substr(0, 20) + std::string(44, '\0'));
+  const auto changed = [&](std::int64_t number) {
+    try {
+      file.read_record(number);
+    } catch (const LogChanged& error) {
+      return error.number() == error_code::input_past_end;
+    }
+    return false;
+  };
+  // A block that reaches past what the file still holds, by whole records or by a part of one.
+  EXPECT_TRUE(changed(2000));
+  EXPECT_TRUE(changed(1501));
+  // A block that the file still holds whole reads as it did.
   EXPECT_EQ(file.read_record(1500), record_bytes(1500));
   EXPECT_EQ(file.read_record(977), record_bytes(977));
+}
+
+TEST(RecordFile, AFileThatGrewSinceItWasOpenedKeepsItsRecordsAndItsTail) {
+  TempDir folder;
+  folder.write("CALLERS", records(3) + "PARTIAL!!!");
+  RecordFile file;
+  file.open("CALLERS");
+  std::ofstream(folder.path() / "CALLERS", std::ios::app) << std::string(200, 'x');
+  EXPECT_EQ(file.file_length(), 3u * 64 + 10);
+  EXPECT_EQ(file.read_record(3), record_bytes(3));
+  EXPECT_EQ(file.read_record(1), record_bytes(1));
 }
 
 TEST(RecordFile, RefusesWhatIsNoRecordFileAndNeverCreatesOne) {

@@ -39,6 +39,38 @@ TEST(ReportNotes, EachConditionGivesItsNote) {
   };
   const Case cases[] = {
       {"a clean log", [](LogReport&) {}, {}},
+      {"no CALLERS line: junk, another board's log",
+       [](LogReport& r) {
+         r.tally.kinds.logons_on_at = 0;
+         r.tally.records = 3;
+         r.tally.kinds.activity_lines = 2;
+         r.tally.statistics.lines_without_keyword = 2;
+         r.tally.tail_bytes = 7;
+       },
+       {"no record looks like a CALLERS line", "7 bytes of an incomplete last record ignored",
+        "2 activity lines without a keyword, counted under no figure"}},
+      {"no CALLERS line: 7 bytes of junk",
+       [](LogReport& r) {
+         r.tally.kinds.logons_on_at = 0;
+         r.tally.tail_bytes = 7;
+       },
+       {"no record looks like a CALLERS line", "7 bytes of an incomplete last record ignored"}},
+      {"an empty log", [](LogReport& r) { r.tally.kinds.logons_on_at = 0; }, {}},
+      {"no logon line, but an activity line with a keyword",
+       [](LogReport& r) {
+         r.tally.kinds.logons_on_at = 0;
+         r.tally.records = 1;
+         r.tally.kinds.activity_lines = 1;
+       },
+       {}},
+      {"logs of the same content, in the combined report",
+       [](LogReport& r) {
+         r.run_notes = {"NAME: same content as OTHER"};
+         r.tally.tail_bytes = 2;
+         r.totals.reset();
+       },
+       {"2 bytes of an incomplete last record ignored", "NAME: same content as OTHER",
+        "Totals not computed; the interactive program ends with this message:"}},
       {"tail of 1 byte",
        [](LogReport& r) { r.tally.tail_bytes = 1; },
        {"1 byte of an incomplete last record ignored"}},
@@ -111,6 +143,8 @@ TEST(ReportNotes, EachConditionGivesItsNote) {
   for (const Case& c : cases) {
     LogReport report;
     report.totals = ReportTotals{};
+    // A log with a logon line: the note of a log without any CALLERS line is its cases' own.
+    report.tally.kinds.logons_on_at = 1;
     c.make(report);
     EXPECT_EQ(report_notes(report), c.notes) << c.what;
 

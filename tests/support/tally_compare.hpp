@@ -52,6 +52,8 @@ inline void expect_same_tally(const Tally& a, const Tally& b, const std::string&
   EXPECT_EQ(a.kinds.activity_lines, b.kinds.activity_lines) << what;
   EXPECT_EQ(a.kinds.empty_records, b.kinds.empty_records) << what;
   EXPECT_EQ(a.kinds.logon_pairs, b.kinds.logon_pairs) << what;
+  EXPECT_EQ(a.kinds.logons_on_at, b.kinds.logons_on_at) << what;
+  EXPECT_EQ(a.content_hash, b.content_hash) << what;
   ASSERT_EQ(a.downloads.distinct_files, b.downloads.distinct_files) << what;
   for (int k = 1; k <= a.downloads.distinct_files; ++k) {
     const auto at = static_cast<std::size_t>(k);

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "io/record_file.hpp"
 #include "support/memory_source.hpp"
@@ -103,6 +105,37 @@ class FailingRecords final : public RecordSource {
   std::string bytes_;
   std::int64_t failing_from_;
 };
+
+// The content hash tells logs of one size apart by their bytes: a byte changed anywhere (the
+// incomplete last record included) or two records in each other's places.
+TEST(ScanRecords, TheContentHashTellsTheBytesOfTheLog) {
+  const std::string log = tools::generate_callers(options(44, 600, 40)).bytes + "tail";
+  const auto hash_of = [](const std::string& bytes) {
+    test::StringRecords source(bytes);
+    Tally tally;
+    Trace trace;
+    NoProgress none;
+    scan_records(source, trace, none, tally);
+    return tally.content_hash;
+  };
+  const auto changed = [&log](std::size_t at) {
+    std::string bytes = log;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+    return bytes;
+  };
+  std::string swapped = log;
+  std::swap_ranges(swapped.begin() + 64 * 10, swapped.begin() + 64 * 11, swapped.begin() + 64 * 20);
+  ASSERT_NE(swapped, log);
+  const std::vector<std::string> others = {changed(0),
+                                           changed(64 * 300 + 17),
+                                           changed(64 * 599 + 63),
+                                           changed(log.size() - 1),
+                                           swapped,
+                                           log.substr(0, log.size() - 4) + "TAIL"};
+  std::set<std::uint64_t> hashes = {hash_of(log)};
+  for (const std::string& other : others) hashes.insert(hash_of(other));
+  EXPECT_EQ(hashes.size(), others.size() + 1);
+}
 
 TEST(ScanRecords, AFailedReadLeavesTheReadStepAndTheLastRecordHeld) {
   const std::string log = tools::generate_callers(options(43, 300, 30)).bytes;
