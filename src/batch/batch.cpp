@@ -9,22 +9,28 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/number_format.hpp"
 #include "batch/output_file.hpp"
+#include "batch/pager.hpp"
 #include "batch/progress.hpp"
 #include "batch/report_writer.hpp"
+#include "batch/written_files.hpp"
+#include "io/replacement_file.hpp"
 #include "io/signal_watch.hpp"
 #include "tally/download_order.hpp"
 #include "tally/parts.hpp"
@@ -131,8 +137,8 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
   return report;
 }
 
-LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
-                            std::atomic<bool>* stop, unsigned cores, int signals_fd = -1) {
+LogReport tally_log_read(const LogItem& item, const TallySettings& settings,
+                         std::atomic<bool>* stop, unsigned cores, int signals_fd) {
   LogReport report;
   report.name = item.name;
   if (item.failed()) {
@@ -158,6 +164,20 @@ LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
   return report;
 }
 
+// A log whose tally takes more memory than the system gives fails alone: the memory of its
+// tables is given back as the failure unwinds, and the other logs are still read.
+LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
+                            std::atomic<bool>* stop, unsigned cores, int signals_fd = -1) {
+  try {
+    return tally_log_read(item, settings, stop, cores, signals_fd);
+  } catch (const std::bad_alloc&) {
+    LogReport report;
+    report.name = item.name;
+    report.failure = not_enough_memory;
+    return report;
+  }
+}
+
 // The logs of the run, tallied by a number of jobs side by side and handed on in the order of
 // the command line. The inputs are pulled here, in this thread, as the jobs take them: at most
 // a window of logs is in hand at once, so memory stays bounded.
@@ -165,19 +185,18 @@ class Jobs {
  public:
   Jobs(unsigned jobs, TallySettings settings) : settings_(std::move(settings)) {
     // -j N reads N logs at a time; this thread only hands them out and writes the reports.
+    // A thread that cannot be started (the system has no more to give) means fewer jobs.
     if (jobs > 1) {
-      for (unsigned k = 0; k < jobs; ++k) threads_.emplace_back([this] { work(); });
+      for (unsigned k = 0; k < jobs; ++k) {
+        try {
+          threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+          break;
+        }
+      }
     }
   }
-  ~Jobs() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-      stopping_.store(true);
-    }
-    wake_jobs_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
+  ~Jobs() { stop_working(); }
   Jobs(const Jobs&) = delete;
   Jobs& operator=(const Jobs&) = delete;
 
@@ -208,6 +227,17 @@ class Jobs {
   const TallySettings& settings() const { return settings_; }
 
  private:
+  void stop_working() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      stopping_.store(true);
+    }
+    wake_jobs_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
   void work() {
     for (;;) {
       std::pair<std::size_t, LogItem> job;
@@ -250,6 +280,27 @@ class Jobs {
   std::atomic<bool> stopping_{false};
   unsigned in_hand_ = 0;  // logs being tallied
 };
+
+// More jobs than this many for each core the process may run on are not started.
+constexpr unsigned most_jobs_a_core = 4;
+
+// What stopped the run, in the words of the system.
+std::string run_failure_text(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return not_enough_memory;
+  } catch (const std::system_error& error) {
+    return error.what();
+  } catch (const ProgramError& error) {
+    if (error.system_error() != 0) return std::strerror(error.system_error());
+    return "error " + std::to_string(error.number());
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "stopped by an unknown failure";
+  }
+}
 
 void say(std::FILE* err, const std::string& name, const std::string& reason) {
   const std::string line = "logwatchtally: " + escape_controls(name) + ": " + reason + "\n";
@@ -327,12 +378,25 @@ LogReport CombinedReport::finish() {
 }
 
 int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err) {
+  // An output that the run would read as a log is refused before anything is read.
+  if (options.output_path) {
+    if (const std::optional<std::string> log =
+            log_naming_output(*options.output_path, options.logs, options.member_glob)) {
+      const std::string line =
+          "logwatchtally: " + escape_controls(decode_name(*options.output_path)) +
+          " is one of the logs read: " + escape_controls(decode_name(*log)) + "\n";
+      std::fputs(line.c_str(), err);
+      return 2;
+    }
+  }
+  // More jobs than 4 a core only cost memory and threads.
+  const unsigned job_count = std::min(options.jobs, most_jobs_a_core * usable_cores());
   InputSettings input_settings;
   input_settings.member_glob = options.member_glob;
   input_settings.max_member_size = options.max_member_size;
   input_settings.signals = &signals;
   TallySettings settings;
-  settings.parts = options.jobs;
+  settings.parts = job_count;
   settings.dates.since = civil_date_of(options.since);
   settings.dates.until = civil_date_of(options.until);
 
@@ -345,15 +409,30 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   // Made before anything is read, so that an output that cannot be made ends the run at once.
   std::optional<OutputFile> output_file;
   StandardOutput standard_output(signals);
+  WrittenFiles written;
   if (options.output_path) {
     try {
-      output_file.emplace(*options.output_path);
+      output_file.emplace(*options.output_path, &signals);
     } catch (const OutputFileError& failure) {
       say(err, decode_name(*options.output_path), failure.what());
       return 1;
     }
+    // The folder walk passes over the output, its link's target and its temporary files.
+    written.add_name(*options.output_path);
+    try {
+      written.add_name(replaced_file_name(*options.output_path));
+    } catch (const ProgramError&) {
+    }
+    if (output_file->replaces_file()) written.add_descriptor(output_file->descriptor());
+    input_settings.written = &written;
   }
-  ByteSink& out = output_file ? static_cast<ByteSink&>(*output_file) : standard_output;
+  // The text report read on a terminal is held until it is complete, for the pager.
+  const std::optional<std::vector<std::string>> pager =
+      pager_command(options, isatty(STDOUT_FILENO) == 1, std::getenv("PAGER"));
+  StringSink paged;
+  ByteSink& out = output_file ? static_cast<ByteSink&>(*output_file)
+                  : pager     ? static_cast<ByteSink&>(paged)
+                              : standard_output;
   const std::unique_ptr<ReportWriter> writer = make_report_writer(options, out);
   if (!writer) {
     std::fputs("logwatchtally: this format is not available in this build\n", err);
@@ -364,11 +443,14 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   if (!options.quiet && isatty(STDERR_FILENO) != 0) progress.emplace(0, standard_error_writer());
 
   bool all_reported = true;
+  std::size_t logs_read = 0;
   CombinedReport combined;
   const auto hand_on = [&](const LogReport& report) {
     if (report.failed()) {
       say(err, report.name, report.failure);
       all_reported = false;
+    } else {
+      ++logs_read;
     }
     if (header.combined) combined.add(report);
     // With --combined-only a log that could not be read still stands in its place (the
@@ -397,7 +479,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
       return item;
     };
     bool inputs_taken = false;  // every log of the run taken from the inputs and handed on
-    if (options.jobs > 1) {
+    if (job_count > 1) {
       // A run over one log reads it here, in parts when it is large: jobs started for it would
       // cost more time than the reading of a small log takes.
       if (std::optional<LogItem> first = inputs.next()) looked_at.push_back(std::move(*first));
@@ -410,8 +492,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
         std::atomic<bool> stop{false};
         for (;;) {
           try {
-            hand_on(
-                tally_log_watched(looked_at.front(), settings, &stop, options.jobs, signals.fd()));
+            hand_on(tally_log_watched(looked_at.front(), settings, &stop, job_count, signals.fd()));
             break;
           } catch (const JobStopped&) {
             // A signal waits: an ending one ends the run here; after the terminal's own (a new
@@ -425,7 +506,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
       inputs_taken = looked_at.empty();
     }
     if (!inputs_taken) {
-      Jobs jobs(options.jobs, settings);
+      Jobs jobs(job_count, settings);
       std::size_t added = 0;
       std::size_t handed_on = 0;
       bool inputs_done = false;
@@ -463,9 +544,18 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
       all_reported = false;
     }
     if (progress) progress->finish();
+    if (output_file && output_file->replaces_file() && logs_read == 0 && !all_reported) {
+      // No log could be read: the report of the last good run stays where it is (a nightly
+      // run whose log is missing must not replace the dashboard's file by a list of failures).
+      output_file->discard();
+      return 1;
+    }
     if (output_file) {
       output_file->commit();
+    } else if (pager && show_in_pager(*pager, paged.bytes(), signals)) {
     } else {
+      // No pager could be started: the report as it is.
+      if (pager) standard_output.write(paged.bytes());
       standard_output.flush();
     }
   } catch (const OutputFileError& failure) {
@@ -474,6 +564,16 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     // removed on the way out.
     if (!output_file && standard_output.broken_pipe()) signals.check();
     say(err, output_file ? decode_name(*options.output_path) : "standard output", failure.what());
+    return 1;
+  } catch (const EndingSignal&) {
+    throw;
+  } catch (...) {
+    // A system error of the run itself (no memory, no temporary folder, no thread): said, and
+    // the temporary output file removed as the run unwinds.
+    std::fputs(
+        ("logwatchtally: " + escape_controls(run_failure_text(std::current_exception())) + "\n")
+            .c_str(),
+        err);
     return 1;
   }
   return all_reported ? 0 : 1;

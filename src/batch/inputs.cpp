@@ -15,6 +15,7 @@
 
 #include "base/cp437.hpp"
 #include "base/utf8.hpp"
+#include "batch/written_files.hpp"
 #include "io/archive_records.hpp"
 #include "io/memory_records.hpp"
 #include "io/record_file.hpp"
@@ -174,6 +175,7 @@ struct LogInputs::DirectoryFrame {
     bool directory = false;
   };
   std::string path;  // bytes, as given
+  struct stat status {};
   std::vector<Entry> entries;
   std::size_t next = 0;
 };
@@ -317,6 +319,9 @@ void LogInputs::read_stream(int fd, const std::string& name) {
   } catch (const std::system_error& error) {
     add_failure(name, errno_text(error.code().value()));
     return;
+  } catch (const std::bad_alloc&) {
+    add_failure(name, not_enough_memory);
+    return;
   }
   if (!is_compressed_or_archive(head)) {
     add(log_item(name, std::move(bytes)));
@@ -336,6 +341,7 @@ void LogInputs::take_file(UniqueFd opened, const std::string& path, const std::s
     return;
   }
   if (!S_ISREG(status.st_mode)) return;  // replaced by something else since the walk saw it
+  if (settings_.written != nullptr && settings_.written->holds_file(status)) return;
   const auto size = static_cast<std::uint64_t>(status.st_size);
   char head[Expansion::head_length];
   ssize_t got = 0;
@@ -381,6 +387,7 @@ void LogInputs::open_directory(const std::string& path, const std::string& name)
   }
   auto frame = std::make_unique<DirectoryFrame>();
   frame->path = path;
+  ::fstat(::dirfd(folder), &frame->status);
   // Each entry's kind is known before the sort: a folder sorts as its name and a slash, so that
   // the walk gives its members in byte order of their full paths ("a.txt" before "a/b").
   std::vector<std::pair<std::string, DirectoryFrame::Entry>> keyed;
@@ -430,6 +437,9 @@ void LogInputs::step_directory(DirectoryFrame& frame) {
     return;
   }
   const DirectoryFrame::Entry& entry = frame.entries[frame.next++];
+  if (settings_.written != nullptr && settings_.written->holds_name(frame.status, entry.name)) {
+    return;
+  }
   const std::string path = joined_path(frame.path, entry.name);
   const std::string name = decode_name(path);
   if (entry.directory) {
@@ -520,6 +530,11 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
     return;
   } catch (const std::runtime_error& error) {
     add_failure(name, error.what());
+    if (member.lone_stream) frames_.pop_back();
+    return;
+  } catch (const std::bad_alloc&) {
+    // The member's bytes are given back; the members after it are still read.
+    add_failure(name, not_enough_memory);
     if (member.lone_stream) frames_.pop_back();
     return;
   }

@@ -43,6 +43,7 @@
 namespace lwt {
 
 class SignalWatch;
+class WrittenFiles;
 
 struct InputSettings {
   static constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
@@ -60,7 +61,12 @@ struct InputSettings {
   // Wakes the waits for standard input and for a FIFO's writer; an ending signal ends them
   // (EndingSignal). None: those waits are woken by their input only.
   SignalWatch* signals = nullptr;
+  // The files the run writes: a folder's walk passes over them. None: nothing is passed over.
+  const WrittenFiles* written = nullptr;
 };
+
+// The failure of a log that needs more memory than the system gives, to be read or tallied.
+inline constexpr char not_enough_memory[] = "not enough memory";
 
 // One log to report, or one that could not be read.
 struct LogItem {

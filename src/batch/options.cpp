@@ -35,13 +35,14 @@ enum LongOnly : int {
   hardcopy_option,
   mono_option,
   version_option,
+  no_pager_option,
 };
 
 // A leading ':' makes getopt tell a missing argument (':') from an unknown option ('?'), and
 // with opterr 0 it prints nothing itself: every message is made here.
 constexpr char short_options[] = ":f:o:j:qh";
 
-constexpr std::array<option, 20> long_options{{
+constexpr std::array<option, 21> long_options{{
     {"format", required_argument, nullptr, 'f'},
     {"output", required_argument, nullptr, 'o'},
     {"table", required_argument, nullptr, table_option},
@@ -51,6 +52,7 @@ constexpr std::array<option, 20> long_options{{
     {"until", required_argument, nullptr, until_option},
     {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"no-pager", no_argument, nullptr, no_pager_option},
     {"member", required_argument, nullptr, member_option},
     {"max-member-size", required_argument, nullptr, max_member_size_option},
     {"top", required_argument, nullptr, top_option},
@@ -342,7 +344,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
         break;
       }
       case 'o':
-        options.output_path = std::string(argument);
+        // '-' is standard output, as it is standard input among the logs.
+        if (argument == "-") {
+          options.output_path.reset();
+        } else {
+          options.output_path = std::string(argument);
+        }
         break;
       case table_option: {
         const auto table = value_named(table_names, argument);
@@ -382,6 +389,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
       }
       case 'q':
         options.quiet = true;
+        break;
+      case no_pager_option:
+        options.no_pager = true;
         break;
       case member_option:
         options.member_glob = std::string(argument);
@@ -507,16 +517,19 @@ std::string help_text() {
          "file and no option but --hardcopy and --mono is given: the interactive report\n"
          "on LOG (screen mode and hardcopy destination from CONFIG.LWT when the folder\n"
          "has one; no dialogue). Otherwise a batch run: a report of every LOG on\n"
-         "standard output or in a file, with no screen and no keys. A LOG is a file, '-'\n"
-         "for standard input, a folder (searched recursively) or an archive or\n"
-         "compressed file (known by its content, nested ones included).\n"
+         "standard output or in a file, with no screen of its own and no keys (the text\n"
+         "report on a terminal goes through a pager). A LOG is a file, '-' for standard\n"
+         "input, a folder (searched recursively) or an archive or compressed file (known\n"
+         "by its content, nested ones included).\n"
          "\n"
          "Batch reports:\n"
          "  -f, --format=FORMAT   text, hardcopy, json, csv, html or bulletin; by default\n"
          "                        from the name of -o (.txt text, .json json, .csv csv,\n"
          "                        .html or .htm html, .ans bulletin), text without -o\n"
-         "  -o, --output=FILE     write the report to FILE, whole or not at all\n"
-         "                        (default: standard output)\n"
+         "  -o, --output=FILE     write the report to FILE, whole or not at all, and\n"
+         "                        leave FILE as it was when no log could be read\n"
+         "                        (default, or '-': standard output); never one of the\n"
+         "                        logs read\n"
          "      --table=TABLE     the table of -f csv: summary (default), downloads,\n"
          "                        hours, weekdays, days, speeds, callers, cities, files\n"
          "      --combined        also one report of all logs together, after theirs\n"
@@ -536,8 +549,12 @@ std::string help_text() {
          "                        failed log; K, M, G, T: units of 1024 (default 64G)\n"
          "  -j, --jobs=N          read N logs at a time, a large one with N cores when\n"
          "                        it is alone (default: the cores this process may run\n"
-         "                        on); the output is the same for any N\n"
+         "                        on; at most 4 a core); the output is the same for\n"
+         "                        any N\n"
          "  -q, --quiet           no progress line on standard error\n"
+         "      --no-pager        write the text report to a terminal directly, not\n"
+         "                        through $PAGER (by default less -FRX; an empty PAGER:\n"
+         "                        none)\n"
          "\n"
          "Interactive report on one LOG (no effect in a batch run):\n"
          "      --hardcopy=DEST   the hardcopy destination, over CONFIG.LWT's: a file,\n"

@@ -34,6 +34,7 @@ struct BatchOptions {
   std::optional<std::chrono::year_month_day> until;  // inclusive
   unsigned jobs = 1;
   bool quiet = false;
+  bool no_pager = false;  // the text report on a terminal written without a pager
   std::string member_glob{default_member_glob};
   std::uint64_t max_member_size = default_max_member_size;
   std::size_t top = default_top;  // 0: all

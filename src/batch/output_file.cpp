@@ -1,9 +1,15 @@
 #include "batch/output_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "base/error.hpp"
+#include "base/os_errors.hpp"
+#include "io/interruptible_io.hpp"
 
 namespace lwt {
 
@@ -14,20 +20,37 @@ constexpr std::size_t flush_at = 1 << 16;
 // The reason of a failure in the words of the system ("No such file or directory").
 [[noreturn]] void fail(const ProgramError& error) {
   if (error.system_error() != 0) throw OutputFileError(std::strerror(error.system_error()));
+  // The program's own refusals, in the words the system has for them.
+  if (error.number() == error_code::bad_file_name) throw OutputFileError(std::strerror(ENOENT));
+  if (error.number() == error_code::path_file_access_error) {
+    throw OutputFileError("not a regular file");
+  }
   throw OutputFileError("cannot be written (error " + std::to_string(error.number()) + ")");
 }
 
-ReplacementFile made_beside(const std::string& path) {
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path, SignalWatch* signals) : signals_(signals) {
   try {
-    return ReplacementFile(path);
+    // An empty name names no file, as the system says of it.
+    if (path.empty()) raise_errno(ENOENT);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+      if (S_ISDIR(status.st_mode)) raise_errno(EISDIR);
+      if (!S_ISREG(status.st_mode)) {
+        device_ = open_without_blocking(path, O_WRONLY | O_NOCTTY | O_CLOEXEC, 0, signals);
+        return;
+      }
+    }
+    file_.emplace(path, ReplacementFile::Temporary::unnamed_where_possible);
   } catch (const ProgramError& error) {
     fail(error);
   }
 }
 
-}  // namespace
-
-OutputFile::OutputFile(std::string path) : file_(made_beside(path)) {}
+int OutputFile::descriptor() const {
+  return file_ ? file_->descriptor() : device_.get();
+}
 
 void OutputFile::write(std::string_view bytes) {
   buffer_.append(bytes);
@@ -36,7 +59,11 @@ void OutputFile::write(std::string_view bytes) {
 
 void OutputFile::flush() {
   try {
-    file_.write(buffer_);
+    if (file_) {
+      file_->write(buffer_);
+    } else {
+      write_all_waiting(device_.get(), buffer_, signals_);
+    }
   } catch (const ProgramError& error) {
     fail(error);
   }
@@ -46,10 +73,19 @@ void OutputFile::flush() {
 void OutputFile::commit() {
   flush();
   try {
-    file_.commit();
+    if (file_) {
+      file_->commit();
+    } else {
+      close_checked(device_);
+    }
   } catch (const ProgramError& error) {
     fail(error);
   }
+}
+
+void OutputFile::discard() {
+  buffer_.clear();
+  if (file_) file_->discard();
 }
 
 }  // namespace lwt

@@ -69,12 +69,15 @@ UniqueFd open_temporary_file(const std::string& folder) {
   // A file system without unnamed files: a named one, unlinked at once. Its name is the
   // program's own, never one from a log or an archive.
   const int tmpfile_errno = errno;
+  // The folder is named in the failure's text: a folder that does not exist (a wrong TMPDIR)
+  // is the user's to mend.
+  const std::string folder_text = "temporary folder " + place;
   if (tmpfile_errno != EOPNOTSUPP && tmpfile_errno != EISDIR && tmpfile_errno != EINVAL) {
-    raise_system_error(tmpfile_errno);
+    throw std::system_error(tmpfile_errno, std::generic_category(), folder_text);
   }
   std::string pattern = place + "/logwatchtally-XXXXXX";
   fd = UniqueFd(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (fd.get() < 0) raise_system_error(errno);
+  if (fd.get() < 0) throw std::system_error(errno, std::generic_category(), folder_text);
   if (::unlink(pattern.c_str()) != 0) raise_system_error(errno);
   return fd;
 }

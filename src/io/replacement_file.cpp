@@ -57,6 +57,13 @@ std::string followed_links(const std::string& name) {
   raise_errno(ELOOP);
 }
 
+std::string folder_of(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
 // Six characters for a temporary name; an unpredictable name is not needed for safety (the
 // file is made with O_EXCL), only to make a clash with another writer unlikely.
 std::string random_suffix() {
@@ -84,17 +91,28 @@ bool no_room_beside(int errno_value) {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(const std::string& name) {
-  make(name, false);
+std::string replaced_file_name(const std::string& name) {
+  return followed_links(name);
+}
+
+ReplacementFile::ReplacementFile(const std::string& name, Temporary temporary) {
+  make(name, false, temporary);
 }
 
 std::optional<ReplacementFile> ReplacementFile::where_possible(const std::string& name) {
   ReplacementFile file;
-  if (!file.make(name, true)) return std::nullopt;
+  if (!file.make(name, true, Temporary::named)) return std::nullopt;
   return std::optional<ReplacementFile>(std::move(file));
 }
 
-bool ReplacementFile::make(const std::string& name, bool may_give_up) {
+bool ReplacementFile::is_temporary_of(std::string_view base_name, std::string_view entry_name) {
+  return entry_name.size() == base_name.size() + random_characters + 1 &&
+         entry_name.starts_with(base_name) && entry_name[base_name.size()] == '.' &&
+         entry_name.substr(base_name.size() + 1).find_first_not_of(name_characters) ==
+             std::string_view::npos;
+}
+
+bool ReplacementFile::make(const std::string& name, bool may_give_up, Temporary temporary) {
   check_file_name(name);
   target_ = followed_links(name);
 
@@ -107,20 +125,18 @@ bool ReplacementFile::make(const std::string& name, bool may_give_up) {
     if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) raise_last_errno();
   }
 
-  for (int tried = 0;; ++tried) {
-    std::string temporary = target_ + random_suffix();
-    // 0666: the system takes the umask off, as for any file the program creates.
-    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (temporary == Temporary::unnamed_where_possible) {
+    // O_RDWR: should the system not link it in at the end, its bytes are read back into a
+    // named one.
+    UniqueFd fd(::open(folder_of(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
     if (fd.get() >= 0) {
       fd_ = std::move(fd);
-      temporary_ = std::move(temporary);
+      unnamed_ = true;
       pending_ = true;
-      break;
     }
-    if (errno == EEXIST && tried < most_names_tried) continue;
-    if (may_give_up && no_room_beside(errno)) return false;
-    raise_last_errno();
+    // Any failure: the named temporary file below meets it again and tells it.
   }
+  if (!pending_ && !make_named(may_give_up)) return false;
   if (exists && ::fchmod(fd_.get(), status.st_mode & 0777) != 0) {
     const int failure = errno;
     discard();
@@ -129,11 +145,29 @@ bool ReplacementFile::make(const std::string& name, bool may_give_up) {
   return true;
 }
 
+bool ReplacementFile::make_named(bool may_give_up) {
+  for (int tried = 0;; ++tried) {
+    std::string temporary = target_ + random_suffix();
+    // 0666: the system takes the umask off, as for any file the program creates.
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() >= 0) {
+      fd_ = std::move(fd);
+      temporary_ = std::move(temporary);
+      pending_ = true;
+      return true;
+    }
+    if (errno == EEXIST && tried < most_names_tried) continue;
+    if (may_give_up && no_room_beside(errno)) return false;
+    raise_last_errno();
+  }
+}
+
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
       fd_(std::move(other.fd_)),
-      pending_(std::exchange(other.pending_, false)) {}
+      pending_(std::exchange(other.pending_, false)),
+      unnamed_(std::exchange(other.unnamed_, false)) {}
 
 ReplacementFile::~ReplacementFile() {
   discard();
@@ -143,8 +177,48 @@ void ReplacementFile::write(std::string_view bytes) {
   write_all(fd_.get(), bytes);
 }
 
+void ReplacementFile::name_unnamed() {
+  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd_.get());
+  for (int tried = 0;; ++tried) {
+    std::string temporary = target_ + random_suffix();
+    int linked =
+        ::linkat(AT_FDCWD, by_descriptor.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc the descriptor itself may be linked (a privilege not every process has).
+    if (linked != 0 && errno == ENOENT) {
+      linked = ::linkat(fd_.get(), "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH);
+    }
+    if (linked == 0) {
+      temporary_ = std::move(temporary);
+      unnamed_ = false;
+      return;
+    }
+    if (errno == EEXIST && tried < most_names_tried) continue;
+    break;
+  }
+  // Not linked: the bytes go into a named temporary file.
+  UniqueFd unnamed = std::move(fd_);
+  pending_ = false;
+  unnamed_ = false;
+  make_named(false);
+  std::string block(1 << 16, '\0');
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(unnamed.get(), block.data(), block.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) raise_last_errno();
+    if (got == 0) break;
+    write_all(fd_.get(), std::string_view(block.data(), static_cast<std::size_t>(got)));
+    at += got;
+  }
+  struct stat status {};
+  if (::fstat(unnamed.get(), &status) != 0 || ::fchmod(fd_.get(), status.st_mode & 0777) != 0) {
+    raise_last_errno();
+  }
+  if (::fsync(fd_.get()) != 0) raise_last_errno();
+}
+
 void ReplacementFile::commit() {
   if (::fsync(fd_.get()) != 0) raise_last_errno();
+  if (unnamed_) name_unnamed();
   close_checked(fd_);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) raise_last_errno();
   pending_ = false;
@@ -154,7 +228,8 @@ void ReplacementFile::discard() {
   if (!pending_) return;
   pending_ = false;
   fd_.reset();
-  ::unlink(temporary_.c_str());
+  if (!unnamed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  unnamed_ = false;
 }
 
 }  // namespace lwt

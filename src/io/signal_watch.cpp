@@ -97,6 +97,10 @@ void SignalWatch::check() {
     const ssize_t n = ::read(fd_, &info, sizeof info);
     if (n != static_cast<ssize_t>(sizeof info)) return;
     const int signal_number = static_cast<int>(info.ssi_signo);
+    if (keyboard_lent_ &&
+        (signal_number == SIGINT || signal_number == SIGQUIT || signal_number == SIGPIPE)) {
+      continue;
+    }
     if (sigismember(&ending_, signal_number) == 1) throw EndingSignal(signal_number);
     if (listener_ != nullptr) listener_->on_signal(signal_number);
   }

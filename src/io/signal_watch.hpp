@@ -75,6 +75,21 @@ class SignalWatch {
     SignalWatch& watch_;
   };
 
+  // While a program started in the foreground of the terminal (a pager) has the keyboard, the
+  // keys' signals (INT and QUIT, sent to the whole group) are its own to answer, and a pipe to
+  // it that it has closed is not an end: while this object lives, check() drops INT, QUIT and
+  // PIPE. The other ending signals still end the run.
+  class KeyboardLent {
+   public:
+    explicit KeyboardLent(SignalWatch& watch) : watch_(watch) { watch_.keyboard_lent_ = true; }
+    ~KeyboardLent() { watch_.keyboard_lent_ = false; }
+    KeyboardLent(const KeyboardLent&) = delete;
+    KeyboardLent& operator=(const KeyboardLent&) = delete;
+
+   private:
+    SignalWatch& watch_;
+  };
+
  private:
   sigset_t ending_;   // the signals that end the program
   sigset_t watched_;  // those and SIGWINCH, SIGCONT
@@ -82,6 +97,7 @@ class SignalWatch {
   std::vector<std::pair<int, struct sigaction>> previous_actions_;
   int fd_ = -1;
   Listener* listener_ = nullptr;
+  bool keyboard_lent_ = false;
 };
 
 // Resumes the output of a terminal that Ctrl-S (or TCOOFF) has suspended; nothing when it is

@@ -129,15 +129,16 @@ ended_in_terminal 0 "-f hardcopy -o paper.prn"
 run_lwt -f hardcopy CALLERS
 cmp -s "$OUT" paper.prn || fail "-f hardcopy -o on a terminal differs from -f hardcopy to a pipe"
 
-# A batch option on a terminal: the text report, no screen of the interactive program.
+# A batch option on a terminal: the text report, no screen of the interactive program (written
+# directly: batch_pager_test.sh shows it through the pager).
 run_lwt -f text CALLERS.2
 last_line=$(sed '/^$/d' "$OUT" | tail -1)
-in_terminal -q CALLERS.2
-ended_in_terminal 0 "-q CALLERS.2"
+in_terminal -q --no-pager CALLERS.2
+ended_in_terminal 0 "-q --no-pager CALLERS.2"
 wait_for_text "$last_line"
 screen_text | grep -qF "F1=Page Stats" && fail "-q CALLERS.2 in a terminal showed the interactive report"
 # Two logs: batch too (a log that cannot be opened makes the status 1).
-in_terminal CALLERS.2 MISSING
+in_terminal --no-pager CALLERS.2 MISSING
 ended_in_terminal 1 "CALLERS.2 MISSING"
 wait_for_text "$last_line"
 screen_text | grep -qF "F1=Page Stats" && fail "two logs in a terminal showed the interactive report"

@@ -42,7 +42,12 @@ wait_run() {
 }
 
 output_files() { ls -A | grep -c '^report\.json' || true; }
-one_output_file() { [ "$(output_files)" = 1 ]; }
+# The run's temporary output file: named report.json.XXXXXX, or unnamed (O_TMPFILE) and seen
+# only among the run's open files, as the folder's "#INODE (deleted)".
+temporary_outputs() {
+  { ls -A | grep '^report\.json' || true; ls -l "/proc/$runner/fd" 2>/dev/null | grep -F " $E2E_DIR/#" || true; } | wc -l
+}
+one_output_file() { [ "$(temporary_outputs)" = 1 ]; }
 
 # A run left by a failing test is ended with the test.
 runner=
@@ -54,7 +59,7 @@ for case in "INT 130 1" "TERM 143 1" "HUP 129 1" "INT 130 4" "TERM 143 4"; do
   start_run "$LWT" -o report.json -j "$jobs" "${logs[@]}" feed
   # The writer's open returns once the run has opened the FIFO, after the logs before it.
   exec 3>feed
-  [ "$(output_files)" = 1 ] || fail "no temporary file of the output while the run goes on"
+  [ "$(temporary_outputs)" = 1 ] || fail "no temporary file of the output while the run goes on"
   kill -s "$signal" "$runner"
   wait_run
   exec 3>&-

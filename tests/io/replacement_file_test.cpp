@@ -206,5 +206,42 @@ TEST(ReplacementFile, AFolderThatTakesNoNewFileGivesNoneWherePossibleAndRaisesOt
   EXPECT_EQ(folder.read("locked/HARDCOPY.TXT"), "old");
 }
 
+TEST(ReplacementFile, AnUnnamedTemporaryFileIsSeenByNoOneUntilItIsCommitted) {
+  TempDir folder;
+  folder.write("REPORT", "the old report");
+  ASSERT_EQ(::chmod("REPORT", 0640), 0);
+  {
+    ReplacementFile file("REPORT", ReplacementFile::Temporary::unnamed_where_possible);
+    file.write("the new report");
+    ReplacementFile new_one("NEW", ReplacementFile::Temporary::unnamed_where_possible);
+    new_one.write("never seen");
+    ReplacementFile dropped("REPORT", ReplacementFile::Temporary::unnamed_where_possible);
+    dropped.write("dropped");
+    dropped.discard();
+    if (file.temporary_name().empty()) {
+      EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"REPORT"});
+    }
+    EXPECT_EQ(folder.read("REPORT"), "the old report");
+    file.commit();
+  }
+  EXPECT_EQ(folder.read("REPORT"), "the new report");
+  EXPECT_EQ(permission_bits("REPORT"), 0640u);
+  EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"REPORT"});
+}
+
+TEST(ReplacementFile, TellsTheNamesOfItsTemporaryFiles) {
+  const struct {
+    const char* entry;
+    bool temporary;
+  } cases[] = {
+      {"report.json.AB12cd", true},  {"report.json.ab12c", false},  {"report.json.AB12cde", false},
+      {"report.json-AB12cd", false}, {"report.json.AB-2cd", false}, {"report.json", false},
+      {"other.json.AB12cd", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplacementFile::is_temporary_of("report.json", c.entry), c.temporary) << c.entry;
+  }
+}
+
 }  // namespace
 }  // namespace lwt
