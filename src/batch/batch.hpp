@@ -14,6 +14,7 @@
 namespace lwt {
 
 class SignalWatch;
+class StateRun;
 
 // How each log is tallied.
 struct TallySettings {
@@ -26,6 +27,8 @@ struct TallySettings {
   std::uint64_t split_bytes = std::uint64_t{4} << 20;
   std::int64_t min_part_records = 16384;
   unsigned parts_per_core = 4;
+  // With --state: a plain-file log goes on from its entry and leaves a new one.
+  StateRun* state = nullptr;
 };
 
 // One log: opened, scanned, filtered by its dates, finished (the download table in name order,

@@ -36,13 +36,14 @@ enum LongOnly : int {
   mono_option,
   version_option,
   no_pager_option,
+  state_option,
 };
 
 // A leading ':' makes getopt tell a missing argument (':') from an unknown option ('?'), and
 // with opterr 0 it prints nothing itself: every message is made here.
 constexpr char short_options[] = ":f:o:j:qh";
 
-constexpr std::array<option, 21> long_options{{
+constexpr std::array<option, 22> long_options{{
     {"format", required_argument, nullptr, 'f'},
     {"output", required_argument, nullptr, 'o'},
     {"table", required_argument, nullptr, table_option},
@@ -53,6 +54,7 @@ constexpr std::array<option, 21> long_options{{
     {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},
     {"no-pager", no_argument, nullptr, no_pager_option},
+    {"state", required_argument, nullptr, state_option},
     {"member", required_argument, nullptr, member_option},
     {"max-member-size", required_argument, nullptr, max_member_size_option},
     {"top", required_argument, nullptr, top_option},
@@ -217,6 +219,10 @@ std::optional<std::string> check_whole_command(BatchOptions& options, bool forma
   }
   if (options.since && options.until && *options.until < *options.since) {
     return "--since is after --until";
+  }
+  if (options.state_path && options.state_path->empty()) return "--state needs a FILE";
+  if (options.state_path && options.output_path && *options.state_path == *options.output_path) {
+    return "--state and --output name the same file";
   }
   if (options.logs.empty()) return "no LOG given";
   if (std::count(options.logs.begin(), options.logs.end(), "-") > 1) {
@@ -433,6 +439,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
       case mono_option:
         options.mono = true;
         break;
+      case state_option:
+        options.state_path = std::string(argument);
+        break;
       default: {
         // A long option's fault always lies in the element just passed; a short option's
         // message names only its character.
@@ -551,7 +560,12 @@ std::string help_text() {
          "                        it is alone (default: the cores this process may run\n"
          "                        on; at most 4 a core); the output is the same for\n"
          "                        any N\n"
-         "  -q, --quiet           no progress line on standard error\n"
+         "      --state=FILE      keep in FILE what each plain-file log read needs to go\n"
+         "                        on from, and read of it next time only what was\n"
+         "                        appended (the report is the same); a log replaced,\n"
+         "                        truncated or rotated is read whole\n"
+         "  -q, --quiet           no progress line on standard error (nor, with --state,\n"
+         "                        a note of a log read whole)\n"
          "      --no-pager        write the text report to a terminal directly, not\n"
          "                        through $PAGER (by default less -FRX; an empty PAGER:\n"
          "                        none)\n"

@@ -34,6 +34,9 @@ struct BatchOptions {
   std::optional<std::chrono::year_month_day> until;  // inclusive
   unsigned jobs = 1;
   bool quiet = false;
+  // The state file of the logs read (--state), so that the next run reads only what was
+  // appended to them; none: every log is read whole.
+  std::optional<std::string> state_path;
   bool no_pager = false;  // the text report on a terminal written without a pager
   std::string member_glob{default_member_glob};
   std::uint64_t max_member_size = default_max_member_size;
