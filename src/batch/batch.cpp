@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/number_format.hpp"
+#include "batch/follow.hpp"
 #include "batch/output_file.hpp"
 #include "batch/pager.hpp"
 #include "batch/progress.hpp"
@@ -430,6 +431,12 @@ LogReport CombinedReport::finish() {
 }
 
 int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err) {
+  if (options.follow) return run_follow(options, signals, err);
+  return run_batch_with(options, signals, err, nullptr);
+}
+
+int run_batch_with(const BatchOptions& options, SignalWatch& signals, std::FILE* err,
+                   StateRun* given_state) {
   // An output that the run would read as a log is refused before anything is read.
   if (options.output_path) {
     if (const std::optional<std::string> log =
@@ -482,7 +489,8 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   std::optional<OutputFile> output_file;
   StandardOutput standard_output(signals);
   WrittenFiles written;
-  std::optional<StateRun> state;
+  std::optional<StateRun> own_state;
+  StateRun* state = given_state;
   if (options.state_path) {
     // The folder walk passes over the state file, its lock and its temporary files.
     written.add_name(*options.state_path);
@@ -492,15 +500,18 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     } catch (const ProgramError&) {
     }
     input_settings.written = &written;
-    try {
-      state.emplace(*options.state_path, settings.dates, options.quiet, err);
-    } catch (const ProgramError& failure) {
-      say(err, decode_name(*options.state_path),
-          failure.system_error() != 0 ? std::strerror(failure.system_error()) : "cannot be read");
-      return 1;
+    if (state == nullptr) {
+      try {
+        own_state.emplace(*options.state_path, settings.dates, options.quiet, err);
+      } catch (const ProgramError& failure) {
+        say(err, decode_name(*options.state_path),
+            failure.system_error() != 0 ? std::strerror(failure.system_error()) : "cannot be read");
+        return 1;
+      }
+      state = &*own_state;
     }
-    settings.state = &*state;
   }
+  settings.state = state;
   if (options.output_path) {
     try {
       output_file.emplace(*options.output_path, &signals);
@@ -643,7 +654,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     }
     if (output_file) output_file->commit();
     // The report is complete: the state that goes with it takes the old one's place.
-    if (state) {
+    if (state != nullptr) {
       try {
         state->save();
       } catch (const ProgramError& failure) {

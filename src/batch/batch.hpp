@@ -51,4 +51,9 @@ class CombinedReport {
 // err, the report to standard output or to --output.
 int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err = stderr);
 
+// One batch run whose logs go on from the entries of `state` and leave theirs there (the
+// follower's, kept from one write to the next); none: the state of --state, if given.
+int run_batch_with(const BatchOptions& options, SignalWatch& signals, std::FILE* err,
+                   StateRun* state);
+
 }  // namespace lwt

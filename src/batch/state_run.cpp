@@ -64,6 +64,7 @@ StateRun::StateRun(std::string path, const DateRange& dates, bool quiet, std::FI
       until_(date_number(dates.until)),
       quiet_(quiet),
       err_(err) {
+  if (path_.empty()) return;
   StateContents contents;
   {
     const StateLock lock(path_);
@@ -124,6 +125,11 @@ void StateRun::finish(const LogItem& item, std::string tally) {
 
 void StateRun::save() {
   const std::lock_guard guard(mutex_);
+  if (path_.empty()) {
+    for (auto& [name, log] : new_) old_.insert_or_assign(name, std::move(log));
+    new_.clear();
+    return;
+  }
   const StateLock lock(path_);
   // Read again under the lock: another run may have written since this one started.
   StateContents contents = read_state_file(path_);
@@ -133,9 +139,10 @@ void StateRun::save() {
       if (new_.count(log.name) == 0) logs.push_back(std::move(log));
     }
   }
-  for (auto& [name, log] : new_) logs.push_back(std::move(log));
-  new_.clear();
+  for (const auto& [name, log] : new_) logs.push_back(log);
   write_state_file(path_, format_state(logs));
+  for (auto& [name, log] : new_) old_.insert_or_assign(name, std::move(log));
+  new_.clear();
 }
 
 }  // namespace lwt

@@ -32,7 +32,8 @@ namespace lwt {
 class StateRun {
  public:
   // Reads the state file under its lock. Raises (the system's error number) when it exists and
-  // cannot be read, or its lock cannot be had.
+  // cannot be read, or its lock cannot be had. An empty path: a state held in memory only (a
+  // follower's without --state), which save() keeps for the next run.
   StateRun(std::string path, const DateRange& dates, bool quiet, std::FILE* err);
 
   // Whether the log has an entry of its own (a plain file).
@@ -45,6 +46,7 @@ class StateRun {
   void finish(const LogItem& item, std::string tally);
 
   // Writes the file: the entries of this run's logs in place of theirs. Raises when it cannot.
+  // The entries are the ones the next run of this object goes on from.
   void save();
 
  private:

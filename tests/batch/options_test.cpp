@@ -534,7 +534,7 @@ TEST(HelpText, EveryOptionWithinEightyColumns) {
     EXPECT_LE(line.size(), 80u) << line;
   }
   const std::vector<std::string_view> names = long_option_names();
-  EXPECT_EQ(names.size(), 21u);
+  EXPECT_EQ(names.size(), 24u);
   for (std::string_view name : names) {
     EXPECT_NE(help.find("--" + std::string(name)), std::string::npos) << name;
   }
