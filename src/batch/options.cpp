@@ -263,8 +263,7 @@ std::optional<std::string> check_whole_command(BatchOptions& options, bool forma
     return "--refresh is for -f html only";
   }
   if (options.follow) {
-    if (!options.output_path) return "--follow needs -o FILE";
-    if (*options.output_path == "-") return "--follow cannot write to standard output";
+    if (!options.output_path) return "--follow needs -o FILE (not standard output)";
     if (std::count(options.logs.begin(), options.logs.end(), "-") != 0) {
       return "--follow cannot follow standard input";
     }
