@@ -139,10 +139,15 @@ void StateRun::save() {
       if (new_.count(log.name) == 0) logs.push_back(std::move(log));
     }
   }
-  for (const auto& [name, log] : new_) logs.push_back(log);
-  write_state_file(path_, format_state(logs));
-  for (auto& [name, log] : new_) old_.insert_or_assign(name, std::move(log));
+  const std::size_t kept = logs.size();
+  for (auto& [name, log] : new_) logs.push_back(std::move(log));
   new_.clear();
+  write_state_file(path_, format_state(logs));
+  // The entries written are those the next run of this object goes on from.
+  for (std::size_t k = kept; k < logs.size(); ++k) {
+    std::string name = logs[k].name;
+    old_.insert_or_assign(std::move(name), std::move(logs[k]));
+  }
 }
 
 }  // namespace lwt

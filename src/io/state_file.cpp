@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -104,7 +105,13 @@ StateContents unreadable(std::string reason) {
 }  // namespace
 
 std::string format_state(const std::vector<LogState>& logs) {
-  std::string out(state_magic);
+  std::size_t size = header_bytes + checksum_bytes;
+  for (const LogState& log : logs) {
+    size += 10 * 8 + log.name.size() + log.head.size() + log.tail.size() + log.tally.size();
+  }
+  std::string out;
+  out.reserve(size);
+  out.append(state_magic);
   put_u32(out, state_version);
   put_u64(out, logs.size());
   for (const LogState& log : logs) {
@@ -191,22 +198,27 @@ StateContents read_state_file(const std::string& state) {
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) raise_last_errno();
   if (!S_ISREG(status.st_mode)) return unreadable("not a regular file");
-  std::string bytes;
-  char buffer[1 << 16];
+  // Read at once into a string of the file's size (and more, should it have grown).
+  std::string bytes(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1, '\0');
+  std::size_t length = 0;
   for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (length == bytes.size()) bytes.resize(2 * bytes.size());
+    const ssize_t got = ::read(fd.get(), bytes.data() + length, bytes.size() - length);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) raise_last_errno();
     if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    length += static_cast<std::size_t>(got);
   }
+  bytes.resize(length);
   return parse_state(bytes);
 }
 
 void write_state_file(const std::string& state, std::string_view bytes) {
   ReplacementFile file(state, ReplacementFile::Temporary::unnamed_where_possible);
   file.write(bytes);
-  file.commit();
+  // Not flushed to the disk: the state only saves reading. One that a crash leaves cut or empty
+  // fails its checksum, and its logs are read whole.
+  file.commit(false);
 }
 
 }  // namespace lwt

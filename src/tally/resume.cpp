@@ -28,6 +28,25 @@ class Encoder {
     for (int k = 0; k < 4; ++k) bytes_.push_back(static_cast<char>(value >> (8 * k)));
   }
   void f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
+  void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+  void varint(std::uint64_t value) {
+    while (value >= 0x80) {
+      bytes_.push_back(static_cast<char>((value & 0x7F) | 0x80));
+      value >>= 7;
+    }
+    bytes_.push_back(static_cast<char>(value));
+  }
+  // A call's addend: most are whole numbers of seconds, written in a byte to three; any other
+  // float by its bits.
+  void addend(float value) {
+    const auto whole = static_cast<std::uint32_t>(value);
+    if (value >= 0 && value < float(1 << 24) && static_cast<float>(whole) == value &&
+        std::bit_cast<std::uint32_t>(value) != 0x80000000u) {
+      varint(std::uint64_t{whole} << 1);
+    } else {
+      varint(std::uint64_t{std::bit_cast<std::uint32_t>(value)} << 1 | 1);
+    }
+  }
   void flag(bool value) { bytes_.push_back(value ? '\1' : '\0'); }
   void text(std::string_view value) {
     u64(value.size());
@@ -76,6 +95,26 @@ class Decoder {
     return value;
   }
   float f32() { return std::bit_cast<float>(u32()); }
+  std::uint64_t varint() {
+    std::uint64_t value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      if (!take(1)) return 0;
+      const auto byte = static_cast<unsigned char>(taken_[0]);
+      value |= std::uint64_t{byte & 0x7Fu} << shift;
+      if ((byte & 0x80) == 0) return value;
+    }
+    fail();
+    return 0;
+  }
+  float addend() {
+    const std::uint64_t value = varint();
+    if ((value & 1) != 0) {
+      if ((value >> 1) > 0xFFFFFFFFu) fail();
+      return std::bit_cast<float>(static_cast<std::uint32_t>(value >> 1));
+    }
+    if ((value >> 1) >= (1u << 24)) fail();
+    return static_cast<float>(value >> 1);
+  }
   bool flag() {
     if (!take(1)) return false;
     if (taken_[0] != '\0' && taken_[0] != '\1') fail();
@@ -237,8 +276,8 @@ void encode_tally(Encoder& out, const PartialTally& p) {
   out.minute(p.last_dated_call);
   out.u64(p.connect_addends.size());
   for (const ConnectAddends& call : p.connect_addends) {
-    out.f32(call.minutes_part);
-    out.f32(call.seconds);
+    out.addend(call.minutes_part);
+    out.addend(call.seconds);
   }
 }
 
@@ -314,11 +353,13 @@ void decode_tally(Decoder& in, PartialTally& p) {
   p.whole_durations = in.flag();
   p.first_dated_call = in.minute();
   p.last_dated_call = in.minute();
-  const std::size_t calls = in.count(8);
+  const std::size_t calls = in.count(2);
+  // With room for the calls of the records a run scans again, joined in front of these.
+  p.connect_addends.reserve(calls + 65536);
   p.connect_addends.resize(calls);
   for (ConnectAddends& call : p.connect_addends) {
-    call.minutes_part = in.f32();
-    call.seconds = in.f32();
+    call.minutes_part = in.addend();
+    call.seconds = in.addend();
   }
   // Only a tally that keeps its addends can be joined onto.
   if (!p.keeps_addends) in.fail();
@@ -370,6 +411,16 @@ ResumedTally join_resumed(ResumePoint from, PartialTally middle, const Trace& mi
 
 std::string encode_resume_point(const ResumePoint& point) {
   Encoder out;
+  // Made once, at about its size: the addends take most of a large log's.
+  const Tally& tally = point.below.tally;
+  out.reserve(4096 + 8 * point.below.connect_addends.size() +
+              64 * (tally.calls.callers.size() + tally.calls.cities.size() +
+                    tally.calls.speeds.size() +
+                    static_cast<std::size_t>(tally.downloads.distinct_files)) +
+              48 * static_cast<std::size_t>(tally.calls.days.empty()
+                                                ? 0
+                                                : tally.calls.days.last_day() -
+                                                      tally.calls.days.first_day() + 1));
   out.raw(std::string_view(point_magic, sizeof point_magic));
   out.u32(point_version);
   out.i64(point.start);
