@@ -235,6 +235,14 @@ for kind in damaged foreign; do
   expect_errors
 done
 
+# ---- A run that exits 1 keeps the entries of the logs it read ----
+fresh_state
+run_lwt -q --state st.x -f json LOG MISSING
+expect_status 1 "a run with a missing log"
+grep -aq LOG st.x || fail "the entry of the log read was not kept"
+bytes_of G2 0 640 >>LOG
+same_as_whole LOG "after a run that exited 1"
+
 # ---- Two runs at once keep each other's entries ----
 fresh_state
 for k in 1 2 3 4 5 6; do cp G2 "L$k"; done
