@@ -28,6 +28,21 @@ for records in 3 40 200; do
     { printf '\003\001'; cat "$log"; } > "$seeds/fuzz_batch_report/log$records"
   rm -f "$log"
 done
+# A state file of a small log, and the kept tally within it (after its entry's length).
+mkdir -p "$seeds/fuzz_state_file"
+"$build/tools/generate_callers" --seed 9 --records 300 "$seeds/state.log" >/dev/null 2>&1 &&
+  "$build/src/logwatchtally" -q --state "$seeds/fuzz_state_file/state" -f json "$seeds/state.log" \
+    >/dev/null 2>&1 || true
+rm -f "$seeds/state.log" "$seeds/fuzz_state_file/state.lock"
+if [ -f "$seeds/fuzz_state_file/state" ]; then
+  /usr/bin/python3 -c '
+import sys
+d = open(sys.argv[1], "rb").read()
+at = d.find(b"LWTP")
+if at >= 8:
+    open(sys.argv[2], "wb").write(d[at:at + int.from_bytes(d[at - 8:at], "little")])
+' "$seeds/fuzz_state_file/state" "$seeds/fuzz_state_file/tally"
+fi
 cp "$root/examples/CONFIG.LWT" "$seeds/fuzz_config_reader/"
 printf ' "M" ' > "$seeds/fuzz_line_input/quoted"
 printf 'LPT1:' > "$seeds/fuzz_line_input/plain"
@@ -37,7 +52,7 @@ printf 'LPT1:' > "$seeds/fuzz_line_input/plain"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 status=0
-for target in fuzz_callers_log fuzz_config_reader fuzz_line_input fuzz_batch_report; do
+for target in fuzz_callers_log fuzz_config_reader fuzz_line_input fuzz_batch_report fuzz_state_file; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"

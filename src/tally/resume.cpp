@@ -16,6 +16,8 @@ namespace {
 // The version of the encoded resume point; a point of another version does not decode.
 constexpr std::uint32_t point_version = 1;
 constexpr char point_magic[4] = {'L', 'W', 'T', 'P'};
+// Days since 1970-01-01 that a logged date can give lie well within this many either side.
+constexpr std::int64_t most_days = 200000;
 
 // Whole numbers little-endian, floats by their bits, texts by their length and bytes.
 class Encoder {
@@ -325,9 +327,9 @@ void decode_tally(Decoder& in, PartialTally& p) {
     figures.connect_tenths = in.i64();
     figures.downloads = in.i64();
     figures.uploads = in.i64();
-    // Days come earliest first, each with calls, within the calendar's reach.
-    if (day <= previous_day || figures.calls <= 0 || day < -(std::int64_t{1} << 40) ||
-        day > (std::int64_t{1} << 40)) {
+    // Days come earliest first, each with calls, within the calendar's reach (two-digit years:
+    // a few centuries about 1970), so that the table's block stays the size of the log's span.
+    if (day <= previous_day || figures.calls <= 0 || day < -most_days || day > most_days) {
       in.fail();
       return;
     }
