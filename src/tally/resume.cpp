@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,27 @@ constexpr char point_magic[4] = {'L', 'W', 'T', 'P'};
 constexpr std::int64_t most_days = 200000;
 
 // Whole numbers little-endian, floats by their bits, texts by their length and bytes.
+// A LEB128 number: 7 bits a byte, the low bits first, the high bit set on all but the last.
+char* put_varint(char* out, std::uint64_t value) {
+  while (value >= 0x80) {
+    *out++ = static_cast<char>((value & 0x7F) | 0x80);
+    value >>= 7;
+  }
+  *out++ = static_cast<char>(value);
+  return out;
+}
+
+// A float that is a whole number below 2^24 (not -0) as that number, shifted; any other by its
+// bits, shifted, with the low bit set.
+char* put_addend(char* out, float value) {
+  const auto whole = static_cast<std::uint32_t>(value);
+  if (value >= 0 && value < float(1 << 24) && static_cast<float>(whole) == value &&
+      std::bit_cast<std::uint32_t>(value) != 0x80000000u) {
+    return put_varint(out, std::uint64_t{whole} << 1);
+  }
+  return put_varint(out, std::uint64_t{std::bit_cast<std::uint32_t>(value)} << 1 | 1);
+}
+
 class Encoder {
  public:
   void u64(std::uint64_t value) {
@@ -31,23 +53,16 @@ class Encoder {
   }
   void f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
   void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
-  void varint(std::uint64_t value) {
-    while (value >= 0x80) {
-      bytes_.push_back(static_cast<char>((value & 0x7F) | 0x80));
-      value >>= 7;
+  // The calls' addends: most are whole numbers of seconds, written in a byte to three; any other
+  // float by its bits. In one loop over a block of their greatest size (five bytes an addend).
+  void addends(const std::vector<ConnectAddends>& calls) {
+    const std::unique_ptr<char[]> block(new char[10 * calls.size() + 1]);
+    char* out = block.get();
+    for (const ConnectAddends& call : calls) {
+      out = put_addend(out, call.minutes_part);
+      out = put_addend(out, call.seconds);
     }
-    bytes_.push_back(static_cast<char>(value));
-  }
-  // A call's addend: most are whole numbers of seconds, written in a byte to three; any other
-  // float by its bits.
-  void addend(float value) {
-    const auto whole = static_cast<std::uint32_t>(value);
-    if (value >= 0 && value < float(1 << 24) && static_cast<float>(whole) == value &&
-        std::bit_cast<std::uint32_t>(value) != 0x80000000u) {
-      varint(std::uint64_t{whole} << 1);
-    } else {
-      varint(std::uint64_t{std::bit_cast<std::uint32_t>(value)} << 1 | 1);
-    }
+    bytes_.append(block.get(), static_cast<std::size_t>(out - block.get()));
   }
   void flag(bool value) { bytes_.push_back(value ? '\1' : '\0'); }
   void text(std::string_view value) {
@@ -97,25 +112,33 @@ class Decoder {
     return value;
   }
   float f32() { return std::bit_cast<float>(u32()); }
-  std::uint64_t varint() {
-    std::uint64_t value = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      if (!take(1)) return 0;
-      const auto byte = static_cast<unsigned char>(taken_[0]);
-      value |= std::uint64_t{byte & 0x7Fu} << shift;
-      if ((byte & 0x80) == 0) return value;
+  // `count` calls' addends, as Encoder::addends wrote them.
+  void addends(std::size_t count, std::vector<ConnectAddends>& calls) {
+    const char* at = bytes_.data();
+    const char* const end = at + bytes_.size();
+    const auto addend = [&](float& into) {
+      std::uint64_t value = 0;
+      for (int shift = 0;; shift += 7) {
+        if (at == end || shift > 35) return false;
+        const auto byte = static_cast<unsigned char>(*at++);
+        value |= std::uint64_t{byte & 0x7Fu} << shift;
+        if ((byte & 0x80) == 0) break;
+      }
+      if ((value & 1) != 0) {
+        if ((value >> 1) > 0xFFFFFFFFu) return false;
+        into = std::bit_cast<float>(static_cast<std::uint32_t>(value >> 1));
+        return true;
+      }
+      if ((value >> 1) >= (1u << 24)) return false;
+      into = static_cast<float>(value >> 1);
+      return true;
+    };
+    for (std::size_t k = 0; k < count && good_; ++k) {
+      ConnectAddends call;
+      if (!addend(call.minutes_part) || !addend(call.seconds)) good_ = false;
+      calls.push_back(call);
     }
-    fail();
-    return 0;
-  }
-  float addend() {
-    const std::uint64_t value = varint();
-    if ((value & 1) != 0) {
-      if ((value >> 1) > 0xFFFFFFFFu) fail();
-      return std::bit_cast<float>(static_cast<std::uint32_t>(value >> 1));
-    }
-    if ((value >> 1) >= (1u << 24)) fail();
-    return static_cast<float>(value >> 1);
+    bytes_.remove_prefix(static_cast<std::size_t>(at - bytes_.data()));
   }
   bool flag() {
     if (!take(1)) return false;
@@ -277,10 +300,7 @@ void encode_tally(Encoder& out, const PartialTally& p) {
   out.minute(p.first_dated_call);
   out.minute(p.last_dated_call);
   out.u64(p.connect_addends.size());
-  for (const ConnectAddends& call : p.connect_addends) {
-    out.addend(call.minutes_part);
-    out.addend(call.seconds);
-  }
+  out.addends(p.connect_addends);
 }
 
 void decode_tally(Decoder& in, PartialTally& p) {
@@ -358,11 +378,7 @@ void decode_tally(Decoder& in, PartialTally& p) {
   const std::size_t calls = in.count(2);
   // With room for the calls of the records a run scans again, joined in front of these.
   p.connect_addends.reserve(calls + 65536);
-  p.connect_addends.resize(calls);
-  for (ConnectAddends& call : p.connect_addends) {
-    call.minutes_part = in.addend();
-    call.seconds = in.addend();
-  }
+  in.addends(calls, p.connect_addends);
   // Only a tally that keeps its addends can be joined onto.
   if (!p.keeps_addends) in.fail();
 }
