@@ -235,6 +235,28 @@ for kind in damaged foreign; do
   expect_errors
 done
 
+# ---- A run ended by a signal leaves the old state, and no temporary file ----
+fresh_state
+cp FULL LOG
+run_lwt -q --state st.x -f json LOG
+bytes_of G2 0 640 >>LOG
+cp st.x st.before
+mkfifo fifo
+# The run reads LOG, then waits for the FIFO's writer: the signal comes in that wait, or before.
+env --default-signal=INT "$LWT" -q --state st.x -f json LOG fifo >/dev/null 2>&1 &
+pid=$!
+sleep 0.3
+kill -INT "$pid"
+set +e
+wait "$pid"
+status=$?
+set -e
+[ "$status" = 130 ] || fail "a --state run ended by SIGINT: status $status"
+cmp -s st.x st.before || fail "a run ended by a signal changed the state"
+leftover=$(ls -A | grep '^st\.x\.' | grep -v '^st\.x\.lock$' || true)
+[ -z "$leftover" ] || fail "a run ended by a signal left $leftover"
+rm -f fifo
+
 # ---- A run that exits 1 keeps the entries of the logs it read ----
 fresh_state
 run_lwt -q --state st.x -f json LOG MISSING
