@@ -35,6 +35,21 @@ compressed="$seeds/fuzz_compressed_log"
     { gzip -c CALLERS; gzip -c CALLERS.2; } >members.gz && tar czf logs.tar.gz CALLERS CALLERS.2 &&
     tar cf logs.tar CALLERS && bzip2 -c CALLERS >log.bz2 && xz -c CALLERS >log.xz &&
     { zip -q logs.zip CALLERS CALLERS.2 || true; } && rm -f CALLERS CALLERS.2) || true
+# A state file of a small log, and the kept tally within it (after its entry's length).
+mkdir -p "$seeds/fuzz_state_file"
+"$build/tools/generate_callers" --seed 9 --records 300 "$seeds/state.log" >/dev/null 2>&1 &&
+  "$build/src/logwatchtally" -q --state "$seeds/fuzz_state_file/state" -f json "$seeds/state.log" \
+    >/dev/null 2>&1 || true
+rm -f "$seeds/state.log" "$seeds/fuzz_state_file/state.lock"
+if [ -f "$seeds/fuzz_state_file/state" ]; then
+  /usr/bin/python3 -c '
+import sys
+d = open(sys.argv[1], "rb").read()
+at = d.find(b"LWTP")
+if at >= 8:
+    open(sys.argv[2], "wb").write(d[at:at + int.from_bytes(d[at - 8:at], "little")])
+' "$seeds/fuzz_state_file/state" "$seeds/fuzz_state_file/tally"
+fi
 cp "$root/examples/CONFIG.LWT" "$seeds/fuzz_config_reader/"
 printf ' "M" ' > "$seeds/fuzz_line_input/quoted"
 printf 'LPT1:' > "$seeds/fuzz_line_input/plain"
@@ -45,7 +60,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 status=0
 for target in fuzz_callers_log fuzz_config_reader fuzz_line_input fuzz_batch_report \
-  fuzz_compressed_log; do
+  fuzz_compressed_log fuzz_state_file; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"

@@ -29,15 +29,18 @@
 
 #include "base/number_format.hpp"
 #include "batch/log_content.hpp"
+#include "batch/follow.hpp"
 #include "batch/output_file.hpp"
 #include "batch/pager.hpp"
 #include "batch/progress.hpp"
 #include "batch/report_writer.hpp"
+#include "batch/state_run.hpp"
 #include "batch/written_files.hpp"
 #include "io/replacement_file.hpp"
 #include "io/signal_watch.hpp"
 #include "tally/download_order.hpp"
 #include "tally/parts.hpp"
+#include "tally/resume.hpp"
 #include "tally/scan_records.hpp"
 #include "tally/sessions.hpp"
 #include "tally/totals.hpp"
@@ -142,6 +145,53 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
   return report;
 }
 
+// A log of the state file: scanned from where its entry goes on, the records up to the next
+// cut in parts side by side when they are a large log's first reading, and its entry made anew.
+LogReport tally_log_resumed(const LogItem& item, const TallySettings& settings,
+                            std::atomic<bool>* stop, unsigned cores, int signals_fd) {
+  LogReport report;
+  report.name = item.name;
+  ResumePoint from = settings.state->start(item);
+  const bool from_first_record = from.start == 1;
+  Trace trace;
+  try {
+    const std::unique_ptr<RecordSource> source = item.open();
+    StopWatch progress(stop, signals_fd);
+    const auto scan_middle = [&](PartTally& middle) {
+      if (from_first_record && cores >= 2 && item.size >= settings.split_bytes) {
+        std::vector<RecordRange> ranges;
+        for (RecordRange range :
+             choose_parts(*source, std::size_t{cores} * std::max(settings.parts_per_core, 1u),
+                          settings.min_part_records)) {
+          if (range.first > middle.range.last) break;
+          range.last = std::min(range.last, middle.range.last);
+          ranges.push_back(range);
+        }
+        if (ranges.size() >= 2) {
+          middle = scan_parts(
+              item.open, ranges, settings.dates,
+              [stop, signals_fd] { return StopWatch(stop, signals_fd); }, cores, true);
+          return;
+        }
+      }
+      try {
+        scan_part(*source, settings.dates, false, progress, middle, false);
+      } catch (...) {
+        middle.failure = std::current_exception();
+      }
+    };
+    std::string next;
+    ResumedTally resumed =
+        resume_tally(*source, settings.dates, std::move(from), progress, scan_middle, trace, &next);
+    report.tally = std::move(resumed.tally);
+    settings.state->finish(item, std::move(next));
+    finish_report(report, resumed.trace);
+  } catch (const ProgramError& error) {
+    report.failure = read_failure(error, trace);
+  }
+  return report;
+}
+
 LogReport tally_log_read(const LogItem& item, const TallySettings& settings,
                          std::atomic<bool>* stop, unsigned cores, int signals_fd) {
   LogReport report;
@@ -149,6 +199,9 @@ LogReport tally_log_read(const LogItem& item, const TallySettings& settings,
   if (item.failed()) {
     report.failure = item.failure;
     return report;
+  }
+  if (settings.state != nullptr && StateRun::keeps(item)) {
+    return tally_log_resumed(item, settings, stop, cores, signals_fd);
   }
   if (std::optional<LogReport> in_parts =
           tally_log_in_parts(item, settings, cores, stop, signals_fd)) {
@@ -400,6 +453,12 @@ LogReport CombinedReport::finish() {
 }
 
 int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err) {
+  if (options.follow) return run_follow(options, signals, err);
+  return run_batch_with(options, signals, err, nullptr);
+}
+
+int run_batch_with(const BatchOptions& options, SignalWatch& signals, std::FILE* err,
+                   StateRun* given_state) {
   // An output that the run would read as a log is refused before anything is read.
   if (options.output_path) {
     if (const std::optional<std::string> log =
@@ -409,6 +468,26 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
           " is one of the logs read: " + escape_controls(decode_name(*log)) + "\n";
       std::fputs(line.c_str(), err);
       return 2;
+    }
+  }
+  // The state file and its lock are never read as logs, nor written over the output.
+  if (options.state_path) {
+    for (const std::string& name : {*options.state_path, state_lock_name(*options.state_path)}) {
+      if (const std::optional<std::string> log =
+              log_naming_output(name, options.logs, options.member_glob)) {
+        const std::string line = "logwatchtally: " + escape_controls(decode_name(name)) +
+                                 " is one of the logs read: " + escape_controls(decode_name(*log)) +
+                                 "\n";
+        std::fputs(line.c_str(), err);
+        return 2;
+      }
+      if (options.output_path) {
+        const std::optional<FileIdentity> output = identity_of_name(*options.output_path);
+        if (output && output == identity_of_name(name)) {
+          std::fputs("logwatchtally: --state and --output name the same file\n", err);
+          return 2;
+        }
+      }
     }
   }
   // More jobs than 4 a core only cost memory and threads.
@@ -432,6 +511,29 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   std::optional<OutputFile> output_file;
   StandardOutput standard_output(signals);
   WrittenFiles written;
+  std::optional<StateRun> own_state;
+  StateRun* state = given_state;
+  if (options.state_path) {
+    // The folder walk passes over the state file, its lock and its temporary files.
+    written.add_name(*options.state_path);
+    written.add_name(state_lock_name(*options.state_path));
+    try {
+      written.add_name(replaced_file_name(*options.state_path));
+    } catch (const ProgramError&) {
+    }
+    input_settings.written = &written;
+    if (state == nullptr) {
+      try {
+        own_state.emplace(*options.state_path, settings.dates, options.quiet, err);
+      } catch (const ProgramError& failure) {
+        say(err, decode_name(*options.state_path),
+            failure.system_error() != 0 ? std::strerror(failure.system_error()) : "cannot be read");
+        return 1;
+      }
+      state = &*own_state;
+    }
+  }
+  settings.state = state;
   if (options.output_path) {
     try {
       output_file.emplace(*options.output_path, &signals);
@@ -592,9 +694,19 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
       output_file->discard();
       return 1;
     }
-    if (output_file) {
-      output_file->commit();
-    } else if (!pager || !show_in_pager(*pager, paged.bytes(), signals)) {
+    if (output_file) output_file->commit();
+    // The report is complete: the state that goes with it takes the old one's place.
+    if (state != nullptr) {
+      try {
+        state->save();
+      } catch (const ProgramError& failure) {
+        say(err, decode_name(*options.state_path),
+            failure.system_error() != 0 ? std::strerror(failure.system_error())
+                                        : "cannot be written");
+        all_reported = false;
+      }
+    }
+    if (!output_file && (!pager || !show_in_pager(*pager, paged.bytes(), signals))) {
       // Written directly; also the report that no pager could be started for.
       if (pager) standard_output.write(paged.bytes());
       standard_output.flush();

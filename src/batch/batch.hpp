@@ -15,6 +15,7 @@
 namespace lwt {
 
 class SignalWatch;
+class StateRun;
 
 // How each log is tallied.
 struct TallySettings {
@@ -30,6 +31,8 @@ struct TallySettings {
   // Told of each log as it ends, read or failed, in the job that read it (the progress line
   // counts it there, whatever the order the reports are handed on in).
   std::function<void(const LogReport&)> log_ended;
+  // With --state: a plain-file log goes on from its entry and leaves a new one.
+  StateRun* state = nullptr;
 };
 
 // One log: opened, scanned, filtered by its dates, finished (the download table in name order,
@@ -51,5 +54,10 @@ class CombinedReport {
 // could not be (the others still are), 128 + n after an ending signal n. Diagnostics go to
 // err, the report to standard output or to --output.
 int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err = stderr);
+
+// One batch run whose logs go on from the entries of `state` and leave theirs there (the
+// follower's, kept from one write to the next); none: the state of --state, if given.
+int run_batch_with(const BatchOptions& options, SignalWatch& signals, std::FILE* err,
+                   StateRun* state);
 
 }  // namespace lwt

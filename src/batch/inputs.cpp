@@ -130,6 +130,7 @@ LogItem file_item(std::string name, std::shared_ptr<const UniqueFd> fd, std::uin
   LogItem item;
   item.name = std::move(name);
   item.size = size;
+  item.plain_file = fd;
   item.open = [fd = std::move(fd), size]() -> std::unique_ptr<RecordSource> {
     UniqueFd copy(::fcntl(fd->get(), F_DUPFD_CLOEXEC, 0));
     if (copy.get() < 0) raise_last_errno();
@@ -309,6 +310,8 @@ void LogInputs::read_standard_input(const std::string& name) {
     UniqueFd copy(::fcntl(input, F_DUPFD_CLOEXEC, 0));
     if (copy.get() >= 0) {
       take_file(std::move(copy), name, name, true);
+      // Standard input is read whole every time, whatever it is redirected from.
+      if (!ready_.empty() && ready_.back().name == name) ready_.back().plain_file.reset();
       return;
     }
   }

@@ -86,6 +86,9 @@ struct LogItem {
   // can be read in parallel. Raises the program's error number when a descriptor cannot be
   // duplicated. Empty for a failure.
   std::function<std::unique_ptr<RecordSource>()> open;
+  // A plain log in a file of its own (named, or found in a folder; not standard input, nor an
+  // archive's member or a compressed stream): the descriptor opened when it was found.
+  std::shared_ptr<const UniqueFd> plain_file;
 
   bool failed() const { return !failure.empty(); }
 };

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -37,13 +38,17 @@ enum LongOnly : int {
   version_option,
   no_pager_option,
   strict_option,
+  state_option,
+  follow_option,
+  interval_option,
+  refresh_option,
 };
 
 // A leading ':' makes getopt tell a missing argument (':') from an unknown option ('?'), and
 // with opterr 0 it prints nothing itself: every message is made here.
 constexpr char short_options[] = ":f:o:j:qh";
 
-constexpr std::array<option, 22> long_options{{
+constexpr std::array<option, 26> long_options{{
     {"format", required_argument, nullptr, 'f'},
     {"output", required_argument, nullptr, 'o'},
     {"table", required_argument, nullptr, table_option},
@@ -55,6 +60,10 @@ constexpr std::array<option, 22> long_options{{
     {"quiet", no_argument, nullptr, 'q'},
     {"no-pager", no_argument, nullptr, no_pager_option},
     {"strict", no_argument, nullptr, strict_option},
+    {"state", required_argument, nullptr, state_option},
+    {"follow", no_argument, nullptr, follow_option},
+    {"interval", required_argument, nullptr, interval_option},
+    {"refresh", required_argument, nullptr, refresh_option},
     {"member", required_argument, nullptr, member_option},
     {"max-member-size", required_argument, nullptr, max_member_size_option},
     {"top", required_argument, nullptr, top_option},
@@ -147,6 +156,30 @@ std::optional<Number> whole_number(std::string_view text) {
   return value;
 }
 
+// Seconds as digits with at most one point among them ("1", "0.25", ".5"); none for anything
+// else (no sign, no exponent, no "inf").
+std::optional<double> decimal_seconds(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.size() + fraction.size() == 0 || whole.size() > 9 || fraction.size() > 9 ||
+      !digits(whole) || !digits(fraction)) {
+    return std::nullopt;
+  }
+  double seconds = 0;
+  for (const char c : whole) seconds = seconds * 10 + (c - '0');
+  double scale = 0.1;
+  for (const char c : fraction) {
+    seconds += (c - '0') * scale;
+    scale /= 10;
+  }
+  return seconds;
+}
+
 std::string_view long_name_of(int value) {
   for (const option& entry : long_options) {
     if (entry.name != nullptr && entry.val == value) return entry.name;
@@ -220,9 +253,27 @@ std::optional<std::string> check_whole_command(BatchOptions& options, bool forma
   if (options.since && options.until && *options.until < *options.since) {
     return "--since is after --until";
   }
+  if (options.state_path && options.state_path->empty()) return "--state needs a FILE";
+  if (options.state_path && options.output_path && *options.state_path == *options.output_path) {
+    return "--state and --output name the same file";
+  }
   if (options.logs.empty()) return "no LOG given";
   if (std::count(options.logs.begin(), options.logs.end(), "-") > 1) {
     return "standard input ('-') given twice";
+  }
+  if (options.refresh_seconds && options.format != OutputFormat::html) {
+    return "--refresh is for -f html only";
+  }
+  if (options.follow) {
+    if (!options.output_path) return "--follow needs -o FILE (not standard output)";
+    if (std::count(options.logs.begin(), options.logs.end(), "-") != 0) {
+      return "--follow cannot follow standard input";
+    }
+    // An open page reloads itself as often as the follower may write it, or every 5 seconds.
+    if (options.format == OutputFormat::html && !options.refresh_seconds) {
+      options.refresh_seconds = static_cast<unsigned>(
+          std::max<double>(minimum_refresh_seconds, std::ceil(options.interval_seconds)));
+    }
   }
   return std::nullopt;
 }
@@ -322,6 +373,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
   opterr = 0;
   bool format_given = false;
   bool table_given = false;
+  bool interval_given = false;
   for (;;) {
     const int found =
         getopt_long(count, elements.data(), short_options, long_options.data(), nullptr);
@@ -438,6 +490,31 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
       case mono_option:
         options.mono = true;
         break;
+      case state_option:
+        options.state_path = std::string(argument);
+        break;
+      case follow_option:
+        options.follow = true;
+        break;
+      case interval_option: {
+        const std::optional<double> seconds = decimal_seconds(argument);
+        if (!seconds || *seconds <= 0) {
+          return usage_error("invalid interval " + in_quotes(argument) +
+                             " (seconds, more than 0; fractions allowed)");
+        }
+        options.interval_seconds = *seconds;
+        interval_given = true;
+        break;
+      }
+      case refresh_option: {
+        const auto seconds = whole_number<unsigned>(argument);
+        if (!seconds || *seconds < minimum_refresh_seconds) {
+          return usage_error("invalid refresh " + in_quotes(argument) +
+                             " (whole seconds, 5 or more)");
+        }
+        options.refresh_seconds = *seconds;
+        break;
+      }
       default: {
         // A long option's fault always lies in the element just passed; a short option's
         // message names only its character.
@@ -448,6 +525,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
   }
   // The logs in the order given: getopt has moved them behind the options.
   options.logs.assign(elements.begin() + optind, elements.end() - 1);
+  if (interval_given && !options.follow) return usage_error("--interval is for --follow only");
   if (auto fault = check_whole_command(options, format_given, table_given)) {
     return usage_error(std::move(*fault));
   }
@@ -559,9 +637,21 @@ std::string help_text() {
          "                        it is alone (default: the cores this process may run\n"
          "                        on; at most 4 a core); the output is the same for\n"
          "                        any N\n"
+         "      --state=FILE      keep in FILE what each plain-file log read needs to go\n"
+         "                        on from, and read of it next time only what was\n"
+         "                        appended (the report is the same); a log replaced,\n"
+         "                        truncated or rotated is read whole\n"
+         "      --follow          write the report to -o FILE, then again whenever a\n"
+         "                        log grows, is truncated or is replaced, reading only\n"
+         "                        what was appended; FILE is always replaced whole\n"
+         "      --interval=SECONDS  --follow: at most one write so often, and the logs\n"
+         "                        looked at so often at the latest (default 1)\n"
+         "      --refresh=SECONDS -f html: the page reloads itself so often (5 or more;\n"
+         "                        with --follow, by default the interval or 5)\n"
          "  -q, --quiet           no progress line on standard error, and no warning\n"
          "                        of a log that is read (no CALLERS line, the same\n"
-         "                        content as another log)\n"
+         "                        content as another log; with --state, a log read\n"
+         "                        whole)\n"
          "      --strict          a log in which no record looks like a CALLERS line\n"
          "                        is a failed log\n"
          "      --no-pager        write the text report to a terminal directly, not\n"

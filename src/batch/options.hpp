@@ -23,6 +23,7 @@ enum class DayGrouping { day, month };
 inline constexpr std::string_view default_member_glob = "[Cc][Aa][Ll][Ll][Ee][Rr][Ss]*";
 inline constexpr std::uint64_t default_max_member_size = std::uint64_t{64} << 30;  // 64 GiB
 inline constexpr std::size_t default_top = 10;
+inline constexpr unsigned minimum_refresh_seconds = 5;
 
 struct BatchOptions {
   OutputFormat format = OutputFormat::text;
@@ -34,6 +35,14 @@ struct BatchOptions {
   std::optional<std::chrono::year_month_day> until;  // inclusive
   unsigned jobs = 1;
   bool quiet = false;
+  // The state file of the logs read (--state), so that the next run reads only what was
+  // appended to them; none: every log is read whole.
+  std::optional<std::string> state_path;
+  // --follow: the report written again whenever a log changes, at most once an interval.
+  bool follow = false;
+  double interval_seconds = 1;
+  // -f html: the page reloads itself every so many seconds (a meta refresh); none: it does not.
+  std::optional<unsigned> refresh_seconds;
   bool no_pager = false;  // the text report on a terminal written without a pager
   bool strict = false;  // a log in which no record looks like a CALLERS line is a failed log
   std::string member_glob{default_member_glob};

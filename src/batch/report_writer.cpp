@@ -162,7 +162,7 @@ std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, By
       });
     case OutputFormat::html:
       return std::make_unique<StreamWriter<HtmlReport>>(
-          [&out, html = tables](const RunHeader& header) {
+          [&out, html = HtmlOptions{tables, options.refresh_seconds}](const RunHeader& header) {
             return std::make_unique<HtmlReport>(out, header.since, header.until,
                                                 header.combined_only, html);
           });

@@ -216,8 +216,8 @@ void ReplacementFile::name_unnamed() {
   if (::fsync(fd_.get()) != 0) raise_last_errno();
 }
 
-void ReplacementFile::commit() {
-  if (::fsync(fd_.get()) != 0) raise_last_errno();
+void ReplacementFile::commit(bool flush_to_disk) {
+  if (flush_to_disk && ::fsync(fd_.get()) != 0) raise_last_errno();
   if (unnamed_) name_unnamed();
   close_checked(fd_);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) raise_last_errno();

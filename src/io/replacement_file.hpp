@@ -56,9 +56,11 @@ class ReplacementFile {
 
   // Writes every byte to the temporary file.
   void write(std::string_view bytes);
-  // Flushes the temporary file to the disk and renames it onto the target. On failure the
-  // temporary file is removed (at the latest when this object goes) and the target is untouched.
-  void commit();
+  // Flushes the temporary file to the disk (unless flush_to_disk is false: a file that is only
+  // a cache, which a crash may leave empty or cut, and whose reader tells so) and renames it onto
+  // the target. On failure the temporary file is removed (at the latest when this object goes)
+  // and the target is untouched.
+  void commit(bool flush_to_disk = true);
   // Removes the temporary file now; the target stays as it was.
   void discard();
 

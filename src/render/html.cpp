@@ -242,7 +242,8 @@ constexpr std::string_view page_style =
     "a{text-decoration:none}"
     "summary{display:none}}\n";
 
-void write_page_head(std::string& out, std::string_view title_html) {
+void write_page_head(std::string& out, std::string_view title_html,
+                     const std::optional<unsigned>& refresh_seconds) {
   out +=
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n"
@@ -253,10 +254,13 @@ void write_page_head(std::string& out, std::string_view title_html) {
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
       "'unsafe-inline'\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<meta name=\"color-scheme\" content=\"light dark\">\n"
-      "<meta name=\"generator\" content=\"logwatchtally " LWT_VERSION
-      "\">\n"
-      "<title>";
+      "<meta name=\"color-scheme\" content=\"light dark\">\n";
+  if (refresh_seconds) {
+    out += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(*refresh_seconds) + "\">\n";
+  }
+  out += "<meta name=\"generator\" content=\"logwatchtally " LWT_VERSION
+         "\">\n"
+         "<title>";
   out += title_html;
   out += "</title>\n<style>\n";
   out += page_style;
@@ -1164,7 +1168,7 @@ struct HtmlReport::State {
       if (combined != nullptr) title += ", combined";
     }
     std::string html;
-    write_page_head(html, title);
+    write_page_head(html, title, options.refresh_seconds);
     html += "<header>\n<h1>RBBS-PC caller statistics</h1>\n<p class=\"muted\">";
     if (logs == 0) {
       html += "No log was read.";

@@ -28,7 +28,10 @@ namespace lwt {
 
 // --top (the length of the top lists; 0: every entry) and --by (the period's table by calendar
 // month instead of by day), as the other formats take them.
-using HtmlOptions = call_tables::Settings;
+// refresh_seconds: the page reloads itself so often (a meta refresh, no script); none: never.
+struct HtmlOptions : call_tables::Settings {
+  std::optional<unsigned> refresh_seconds = std::nullopt;
+};
 
 void write_html(const BatchReport& report, ByteSink& sink, const HtmlOptions& options);
 

@@ -148,9 +148,15 @@ void join_newer(PartialTally& older, PartialTally& newer) {
   // to be joined onto them.
   older.keeps_addends = newer.keeps_addends;
   if (older.keeps_addends) {
-    newer.connect_addends.insert(newer.connect_addends.end(), older.connect_addends.begin(),
-                                 older.connect_addends.end());
-    older.connect_addends = std::move(newer.connect_addends);
+    std::vector<ConnectAddends>& calls = older.connect_addends;
+    if (calls.capacity() - calls.size() >= newer.connect_addends.size()) {
+      // Room for the newer run's calls in front of the older's (a tally kept from an earlier
+      // run, made with room for the calls appended since): moved along in place.
+      calls.insert(calls.begin(), newer.connect_addends.begin(), newer.connect_addends.end());
+    } else {
+      newer.connect_addends.insert(newer.connect_addends.end(), calls.begin(), calls.end());
+      calls = std::move(newer.connect_addends);
+    }
   } else {
     older.connect_addends = std::vector<ConnectAddends>();
   }

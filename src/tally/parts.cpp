@@ -12,10 +12,8 @@ bool record_before_read_afresh(std::string_view record) {
   return scan_detail::is_activity_line(record) || scan_detail::is_empty_record(record);
 }
 
-// The first record of the part above a cut made at or below top and not below floor: the first
-// half of the logon pair met first below the first activity line or empty record at or below
-// top. Nothing when there is none, or when only activity lines and empty records lie below it
-// down to floor.
+}  // namespace
+
 std::optional<std::int64_t> cut_near(RecordSource& source, std::int64_t top, std::int64_t floor) {
   for (std::int64_t record = top; record >= floor; --record) {
     if (!record_before_read_afresh(source.read_record(record))) continue;
@@ -27,8 +25,6 @@ std::optional<std::int64_t> cut_near(RecordSource& source, std::int64_t top, std
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::vector<RecordRange> choose_parts(RecordSource& source, std::size_t parts,
                                       std::int64_t min_records) {

@@ -41,6 +41,12 @@
 
 namespace lwt {
 
+// The first record of the part above a cut made at or below record top and not below floor (at
+// least 2): the first half of the logon pair met first below the first activity line or empty
+// record at or below top. Nothing when there is none, or when only activity lines and empty
+// records lie below it down to floor. The cut stays where it is whatever is appended to the log.
+std::optional<std::int64_t> cut_near(RecordSource& source, std::int64_t top, std::int64_t floor);
+
 // Records first to last of a log, both included.
 struct RecordRange {
   std::int64_t first = 1;
@@ -66,12 +72,13 @@ struct PartTally : PartialTally {
   std::exception_ptr failure;
 };
 
-// Scans part.range of the source into part.tally.
+// Scans part.range of the source into part.tally. A part that holds the log's newest records
+// (newest) knows the protocol letter; a part that nothing is joined onto (last) need not keep
+// its calls' addends.
 template <ScanObserver Observer>
 void scan_part(RecordSource& source, const DateRange& dates, bool newest, Observer& progress,
-               PartTally& part) {
-  // Nothing is joined onto the newest part: its calls' addends are not needed.
-  start_partial(part, newest, !newest);
+               PartTally& part, bool last) {
+  start_partial(part, newest, !last);
   PartialSessions sessions(dates, part);
   scan_record_range(source, part.range.first, part.range.last, part.trace, progress, part.tally,
                     sessions);
@@ -116,11 +123,13 @@ class PartQueue {
 
 // Reads the parts side by side on `threads` threads (the calling thread one of them), each part
 // from a source of its own with an observer made by make_observer, and joins them as they end:
-// every part of the log joined, or the failure that the one scan meets first.
+// every part of the log joined, or the failure that the one scan meets first. The ranges hold
+// the log's newest records unless below_newest: then the result is a partial tally that the
+// records above them join onto.
 template <class MakeObserver>
 PartTally scan_parts(const std::function<std::unique_ptr<RecordSource>()>& open,
                      const std::vector<RecordRange>& ranges, const DateRange& dates,
-                     MakeObserver make_observer, unsigned threads) {
+                     MakeObserver make_observer, unsigned threads, bool below_newest = false) {
   std::vector<PartTally> parts(ranges.size());
   for (std::size_t k = 0; k < ranges.size(); ++k) parts[k].range = ranges[k];
   PartQueue queue(parts);
@@ -130,7 +139,8 @@ PartTally scan_parts(const std::function<std::unique_ptr<RecordSource>()>& open,
       try {
         const std::unique_ptr<RecordSource> source = open();
         auto observer = make_observer();
-        scan_part(*source, dates, *k + 1 == ranges.size(), observer, part);
+        const bool top = *k + 1 == ranges.size();
+        scan_part(*source, dates, top && !below_newest, observer, part, top && !below_newest);
       } catch (...) {
         part.failure = std::current_exception();
       }

@@ -38,6 +38,40 @@ TEST(ParseCommandLine, ArgumentListsGiveTheirOptions) {
   };
   const Case cases[] = {
       {{"CALLERS"}, [](BatchOptions& o) { o.logs = {"CALLERS"}; }, false},
+      {{"--state", "st", "--follow", "--interval", "0.25", "-o", "r.html", "x"},
+       [](BatchOptions& o) {
+         o.state_path = "st";
+         o.follow = true;
+         o.interval_seconds = 0.25;
+         o.output_path = "r.html";
+         o.format = OutputFormat::html;
+         o.refresh_seconds = 5;  // the larger of the interval and 5
+         o.logs = {"x"};
+       }},
+      {{"--follow", "--interval=7.5", "-o", "r.html", "x"},
+       [](BatchOptions& o) {
+         o.follow = true;
+         o.interval_seconds = 7.5;
+         o.output_path = "r.html";
+         o.format = OutputFormat::html;
+         o.refresh_seconds = 8;
+         o.logs = {"x"};
+       }},
+      {{"--follow", "--refresh=60", "-o", "r.html", "x"},
+       [](BatchOptions& o) {
+         o.follow = true;
+         o.output_path = "r.html";
+         o.format = OutputFormat::html;
+         o.refresh_seconds = 60;
+         o.logs = {"x"};
+       }},
+      {{"--refresh=30", "-o", "r.html", "x"},
+       [](BatchOptions& o) {
+         o.output_path = "r.html";
+         o.format = OutputFormat::html;
+         o.refresh_seconds = 30;
+         o.logs = {"x"};
+       }},
       {{"-f", "json", "a", "b"},
        [](BatchOptions& o) {
          o.format = OutputFormat::json;
@@ -246,6 +280,24 @@ TEST(ParseCommandLine, UsageErrorsSayWhatIsWrong) {
        "invalid size '1KB' for --max-member-size (bytes, or a whole number with K, M, G or T)"},
       {{"-", "-"}, "standard input ('-') given twice"},
       {{"-", "a", "--", "-"}, "standard input ('-') given twice"},
+      {{"--state", "s.json", "-o", "s.json", "a"}, "--state and --output name the same file"},
+      {{"--state=", "a"}, "--state needs a FILE"},
+      {{"--follow", "a"}, "--follow needs -o FILE (not standard output)"},
+      {{"--follow", "-o", "-", "-f", "json", "a"}, "--follow needs -o FILE (not standard output)"},
+      {{"--follow", "-o", "r.json", "a", "-"}, "--follow cannot follow standard input"},
+      {{"--interval", "2", "a"}, "--interval is for --follow only"},
+      {{"--follow", "-o", "r.json", "--interval", "0", "a"},
+       "invalid interval '0' (seconds, more than 0; fractions allowed)"},
+      {{"--follow", "-o", "r.json", "--interval", "-1", "a"},
+       "invalid interval '-1' (seconds, more than 0; fractions allowed)"},
+      {{"--follow", "-o", "r.json", "--interval", "1e3", "a"},
+       "invalid interval '1e3' (seconds, more than 0; fractions allowed)"},
+      {{"--follow", "-o", "r.json", "--interval", ".", "a"},
+       "invalid interval '.' (seconds, more than 0; fractions allowed)"},
+      {{"--refresh", "4", "-o", "r.html", "a"}, "invalid refresh '4' (whole seconds, 5 or more)"},
+      {{"--refresh", "5.5", "-o", "r.html", "a"},
+       "invalid refresh '5.5' (whole seconds, 5 or more)"},
+      {{"--refresh", "10", "-o", "r.json", "a"}, "--refresh is for -f html only"},
       {{"-q"}, "no LOG given"},
       {{"--"}, "no LOG given"},
       {{"--mono"}, "no LOG given"},
@@ -535,7 +587,7 @@ TEST(HelpText, EveryOptionWithinEightyColumns) {
     EXPECT_LE(line.size(), 80u) << line;
   }
   const std::vector<std::string_view> names = long_option_names();
-  EXPECT_EQ(names.size(), 21u);
+  EXPECT_EQ(names.size(), 25u);
   for (std::string_view name : names) {
     EXPECT_NE(help.find("--" + std::string(name)), std::string::npos) << name;
   }

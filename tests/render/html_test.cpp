@@ -669,5 +669,24 @@ TEST(HtmlReport, PagesStaySmall) {
                                       "CALLER 10002", "CALLER 10003"}));
 }
 
+// A page that a follower or a cron job rewrites reloads itself with a meta refresh, in its head
+// after the content security policy (which stays as it is): no script. The rest of the page is
+// the page without it.
+TEST(HtmlPage, RefreshIsAMetaElementInTheHeadAndNothingElseChanges) {
+  const LogReport log = generated_report("CALLERS", 4);
+  const std::string plain = page_of_log(log);
+  HtmlOptions refreshing;
+  refreshing.refresh_seconds = 7;
+  const std::string page = page_of_log(log, refreshing);
+  const std::string meta = "<meta http-equiv=\"refresh\" content=\"7\">\n";
+  const std::size_t at = page.find(meta);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(page.find("Content-Security-Policy"), at);
+  EXPECT_LT(at, page.find("</head>"));
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(std::string(page).erase(at, meta.size()), plain);
+  EXPECT_EQ(plain.find("http-equiv=\"refresh\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lwt

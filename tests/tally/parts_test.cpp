@@ -119,7 +119,7 @@ std::vector<PartTally> each_part(const std::string& bytes, const DateRange& date
     StringRecords source(bytes);
     NoProgress none;
     parts[k].range = ranges[k];
-    scan_part(source, dates, k + 1 == ranges.size(), none, parts[k]);
+    scan_part(source, dates, k + 1 == ranges.size(), none, parts[k], k + 1 == ranges.size());
   }
   return parts;
 }

@@ -1,0 +1,72 @@
+#pragma once
+// The state file of --state: for each plain-file log a run read, what tells the next run that
+// the log is the same log it read (its device and inode, its length, its first bytes and the
+// bytes before the end it read), the dates it counted, and the tally kept to go on from (bytes
+// of the tally's own making, tally/resume.hpp). The layout is written down in
+// doc/state-format.md; it carries a version and a checksum, so a file that is damaged, of
+// another program or of a newer version is told as such and never read as state.
+//
+// The file is read and replaced under an exclusive lock (flock) on FILE.lock, a file of its own
+// that is never renamed, so that two runs at once take turns; it is replaced whole (written
+// beside itself and renamed), so a reader never sees a part of it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/posix_file.hpp"
+
+namespace lwt {
+
+// How many bytes at the start of a log, and before the end read, are compared.
+inline constexpr std::size_t state_check_bytes = 4096;
+
+struct LogState {
+  std::string name;  // as shown in the report
+  FileIdentity identity;
+  std::uint64_t length = 0;  // bytes read
+  std::string head;          // the first state_check_bytes bytes read (all of them, if fewer)
+  std::string tail;          // the state_check_bytes bytes before `length` (all, if fewer)
+  // The dates counted (--since, --until) as YYYYMMDD; 0: none.
+  std::int64_t since = 0;
+  std::int64_t until = 0;
+  std::string tally;  // the kept tally's own bytes
+};
+
+// What a state file held.
+struct StateContents {
+  enum class Status { absent, read, unreadable };
+  Status status = Status::absent;
+  std::string reason;  // why it is unreadable
+  std::vector<LogState> logs;
+};
+
+// The bytes of a state file, and back.
+std::string format_state(const std::vector<LogState>& logs);
+StateContents parse_state(std::string_view bytes);
+
+// The name of the lock file of a state file.
+std::string state_lock_name(const std::string& state);
+
+// An exclusive lock on the state's lock file, made if it is not there, held while this lives.
+// Raises (the system's error number) when the lock file cannot be opened or locked.
+class StateLock {
+ public:
+  explicit StateLock(const std::string& state);
+  StateLock(const StateLock&) = delete;
+  StateLock& operator=(const StateLock&) = delete;
+  ~StateLock();
+
+ private:
+  UniqueFd fd_;
+};
+
+// Reads the state file (under its lock): absent when there is none. Raises when it exists and
+// cannot be read.
+StateContents read_state_file(const std::string& state);
+// Replaces the state file whole (under its lock). Raises when it cannot be written.
+void write_state_file(const std::string& state, std::string_view bytes);
+
+}  // namespace lwt
