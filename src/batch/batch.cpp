@@ -188,9 +188,9 @@ LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
 // a window of logs is in hand at once, so memory stays bounded.
 //
 // -j N reads N logs at a time: N - 1 job threads, and this thread, which hands the logs out and
-// writes the reports, and reads a small log itself while the report it is to write next is not
-// done. N job threads beside a writing thread would ask for a core more than N: the writing
-// thread, on which every report waits, would share a core with the jobs.
+// writes the reports, and reads the log of the report it is to write next itself when no job
+// has taken it yet. N job threads beside a writing thread would ask for a core more than N: the
+// writing thread, on which every report waits, would share a core with the jobs.
 class Jobs {
  public:
   Jobs(unsigned jobs, TallySettings settings) : settings_(std::move(settings)) {
@@ -234,14 +234,17 @@ class Jobs {
     return report;
   }
 
-  // Reads the first log no job has taken yet in this thread, when it is small (one no job
+  // Reads log index in this thread when no job has taken it yet and it is small (one no job
   // would cut into parts), and keeps its report as a job does; whether it did. The log goes
   // back to the front of the queue when a signal stops its reading (JobStopped).
-  bool read_here(int signals_fd) {
+  bool read_here(std::size_t index, int signals_fd) {
     std::pair<std::size_t, LogItem> job;
     {
       std::lock_guard lock(mutex_);
-      if (queue_.empty() || queue_.front().second.size >= settings_.split_bytes) return false;
+      if (queue_.empty() || queue_.front().first != index ||
+          queue_.front().second.size >= settings_.split_bytes) {
+        return false;
+      }
       job = std::move(queue_.front());
       queue_.pop_front();
     }
@@ -593,13 +596,13 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
           jobs.add(added++, std::move(*item));
         }
         if (handed_on < added) {
-          // The next report when it is done; else a small log read here meanwhile (the reports
-          // done in the while wait in the window); else a wait for the jobs.
+          // The next report when it is done; else its log read here when no job has taken it;
+          // else a wait for the jobs.
           std::optional<LogReport> report = jobs.take(handed_on, 0);
           if (!report) {
             bool read_here = false;
             try {
-              read_here = jobs.read_here(signals.fd());
+              read_here = jobs.read_here(handed_on, signals.fd());
             } catch (const JobStopped&) {
               continue;  // the signal is taken at the top of the loop
             }
