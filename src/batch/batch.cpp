@@ -186,17 +186,13 @@ LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
 // The logs of the run, tallied by a number of jobs side by side and handed on in the order of
 // the command line. The inputs are pulled here, in this thread, as the jobs take them: at most
 // a window of logs is in hand at once, so memory stays bounded.
-//
-// -j N reads N logs at a time: N - 1 job threads, and this thread, which hands the logs out and
-// writes the reports, and reads the log of the report it is to write next itself when no job
-// has taken it yet. N job threads beside a writing thread would ask for a core more than N: the
-// writing thread, on which every report waits, would share a core with the jobs.
 class Jobs {
  public:
   Jobs(unsigned jobs, TallySettings settings) : settings_(std::move(settings)) {
+    // -j N reads N logs at a time; this thread only hands them out and writes the reports.
     // A thread that cannot be started (the system has no more to give) means fewer jobs.
     if (jobs > 1) {
-      for (unsigned k = 1; k < jobs; ++k) {
+      for (unsigned k = 0; k < jobs; ++k) {
         try {
           threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
@@ -210,8 +206,7 @@ class Jobs {
   Jobs& operator=(const Jobs&) = delete;
 
   bool parallel() const { return !threads_.empty(); }
-  // The logs in hand at most: twice the threads that read them, and two.
-  std::size_t window() const { return 2 * (threads_.size() + 1) + 2; }
+  std::size_t window() const { return 2 * threads_.size() + 2; }
 
   void add(std::size_t index, LogItem item) {
     {
@@ -232,33 +227,6 @@ class Jobs {
     LogReport report = std::move(found->second);
     done_.erase(found);
     return report;
-  }
-
-  // Reads log index in this thread when no job has taken it yet and it is small (one no job
-  // would cut into parts), and keeps its report as a job does; whether it did. The log goes
-  // back to the front of the queue when a signal stops its reading (JobStopped).
-  bool read_here(std::size_t index, int signals_fd) {
-    std::pair<std::size_t, LogItem> job;
-    {
-      std::lock_guard lock(mutex_);
-      if (queue_.empty() || queue_.front().first != index ||
-          queue_.front().second.size >= settings_.split_bytes) {
-        return false;
-      }
-      job = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    std::atomic<bool> stop{false};
-    try {
-      LogReport report = tally_log_watched(job.second, settings_, &stop, 1, signals_fd);
-      std::lock_guard lock(mutex_);
-      done_.emplace(job.first, std::move(report));
-    } catch (const JobStopped&) {
-      std::lock_guard lock(mutex_);
-      queue_.push_front(std::move(job));
-      throw;
-    }
-    return true;
   }
 
   const TallySettings& settings() const { return settings_; }
@@ -596,20 +564,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
           jobs.add(added++, std::move(*item));
         }
         if (handed_on < added) {
-          // The next report when it is done; else its log read here when no job has taken it;
-          // else a wait for the jobs.
-          std::optional<LogReport> report = jobs.take(handed_on, 0);
-          if (!report) {
-            bool read_here = false;
-            try {
-              read_here = jobs.read_here(handed_on, signals.fd());
-            } catch (const JobStopped&) {
-              continue;  // the signal is taken at the top of the loop
-            }
-            if (read_here) continue;
-            report = jobs.take(handed_on, 50);
-          }
-          if (report) {
+          if (std::optional<LogReport> report = jobs.take(handed_on, 50)) {
             hand_on(*report);
             ++handed_on;
           }

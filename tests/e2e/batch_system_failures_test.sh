@@ -33,8 +33,8 @@ cp "$OUT" one-job.json
 run_lwt -q -j 4294967295 -f json "${many[@]}"
 expect_status 0 "-j 4294967295"
 cmp -s "$OUT" one-job.json || fail "-j 4294967295 reported otherwise than -j 1"
-# On one core, -j 100 reads 4 logs at a time: 3 job threads beside the thread that hands the
-# logs out and reads one itself while it waits (counted while the run waits for a FIFO's writer).
+# On one core, -j 100 starts 4 jobs beside the thread that hands the logs out (counted while
+# the run waits for a FIFO's writer).
 mkfifo later
 set +e
 taskset -c 0 timeout 60 "$LWT" -q -j 100 -f json CALLERS CALLERS.2 CALLERS later >"$OUT" 2>"$ERR" &
@@ -49,7 +49,7 @@ wait "$runner"
 status=$?
 set -e
 expect_status 0 "-j 100 on one core"
-[ "$threads" = 4 ] || fail "-j 100 on one core: $threads threads, expected 4"
+[ "$threads" = 5 ] || fail "-j 100 on one core: $threads threads, expected 5"
 if [ "$(id -u)" = 0 ]; then
   chmod 755 "$E2E_DIR"
   set +e
