@@ -489,7 +489,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
   bool all_reported = true;
   std::size_t logs_read = 0;
   CombinedReport combined;
-  LogContentCheck content(options.strict, options.quiet, err);
+  LogContentCheck content(options.strict, options.quiet, tell);
   const auto hand_on = [&](const LogReport& read) {
     const LogReport& report = content.look_at(read);
     if (report.failed()) {

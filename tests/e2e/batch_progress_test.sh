@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The progress line of a batch run, with standard error on a pseudo-terminal: it shows while a
 # slow standard input is read, with the logs already done counted; a message for standard error
-# starts a line of its own, never after the figures; the line is cleared at the end. With -q,
+# (a failed log, or what a log's content tells) starts a line of its own, never after the
+# figures; the line is cleared at the end. With -q,
 # or standard error not a terminal, there is none.
 BINARY=$1 GENERATOR=$2
 source "$(dirname "$0")/batch_lib.sh"
@@ -11,6 +12,7 @@ generate A 81 500
 generate B 82 500
 generate C 83 500
 generate D 84 2000
+printf 'junk!!\n' >J
 
 /usr/bin/python3 - "$LWT" <<'EOF' || fail "the progress line on a terminal"
 import os, pty, select, subprocess, sys, time
@@ -71,6 +73,19 @@ at = transcript.index("logwatchtally: missing")
 assert at == 0 or transcript[at - 1] in "\r\n", "the message follows %r" % transcript[:at]
 # Cleared at the end: no figures stand on the terminal.
 assert all("MiB read" not in line for line in lines), lines
+
+# What the logs' content tells (a log the same as another, one with no CALLERS line) is a
+# message too: each on a line of its own, never after the figures that stood while standard
+# input was read.
+transcript, came, status = run(["-j", "1", "-f", "json", "A", "-", "D", "J"],
+                               log[:half], log[half:], b"1/1 logs, ")
+assert came and status == 0, (came, status, transcript)
+lines = shown_lines(transcript)
+for message in ["logwatchtally: D: same content as -",
+                "logwatchtally: J: no record looks like a CALLERS line"]:
+    assert message in lines, (message, lines)
+    at = transcript.index(message)
+    assert transcript[at - 1] in "\r\n", "the message follows %r" % transcript[:at]
 
 # Quiet: nothing on the terminal at all.
 transcript, _, status = run(["-q", "-j", "1", "-f", "json", "A", "-"], log[:half], log[half:],
