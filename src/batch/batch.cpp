@@ -610,7 +610,8 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     throw;
   } catch (...) {
     // A system error of the run itself (no memory, no temporary folder, no thread): said, and
-    // the temporary output file removed as the run unwinds.
+    // the temporary output file removed as the run unwinds. The progress line goes first.
+    if (progress) progress->finish();
     std::fputs(
         ("logwatchtally: " + escape_controls(run_failure_text(std::current_exception())) + "\n")
             .c_str(),

@@ -87,6 +87,25 @@ for message in ["logwatchtally: D: same content as -",
     at = transcript.index(message)
     assert transcript[at - 1] in "\r\n", "the message follows %r" % transcript[:at]
 
+# A failure of the run itself (the HTML page past its spool's size with no temporary folder)
+# after the line was shown: said on a line of its own, the figures cleared first.
+os.mkdir("pages")
+small = open("A", "rb").read()
+for k in range(600):
+    with open("pages/CALLERS.%03d" % k, "wb") as page_log:
+        page_log.write(small + b"%05d" % k)  # no two logs of the same content
+os.environ["TMPDIR"] = os.path.abspath("no-such-folder")
+transcript, came, status = run(["-j", "1", "-o", "page.html", "-", "pages"],
+                               log[:half], log[half:], b"0/0 logs, ")
+del os.environ["TMPDIR"]
+assert came and status == 1, (came, status, transcript)
+message = "logwatchtally: temporary folder %s: No such file or directory" % os.path.abspath(
+    "no-such-folder")
+assert message in shown_lines(transcript), transcript
+at = transcript.index(message)
+assert transcript[at - 1] in "\r\n", "the message follows %r" % transcript[:at]
+assert not os.path.exists("page.html"), "a page was written"
+
 # Quiet: nothing on the terminal at all.
 transcript, _, status = run(["-q", "-j", "1", "-f", "json", "A", "-"], log[:half], log[half:],
                             None)
