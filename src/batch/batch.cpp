@@ -309,8 +309,10 @@ std::string run_failure_text(const std::exception_ptr& failure) {
   }
 }
 
+// The reason may hold a name too (the target of an archive's hard link): escaped as the name is.
 void say(std::FILE* err, const std::string& name, const std::string& reason) {
-  const std::string line = "logwatchtally: " + escape_controls(name) + ": " + reason + "\n";
+  const std::string line =
+      "logwatchtally: " + escape_controls(name) + ": " + escape_controls(reason) + "\n";
   std::fputs(line.c_str(), err);
 }
 
