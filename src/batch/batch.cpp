@@ -362,8 +362,10 @@ std::string run_failure_text(const std::exception_ptr& failure) {
   }
 }
 
+// The reason may hold a name too (the target of an archive's hard link): escaped as the name is.
 void say(std::FILE* err, const std::string& name, const std::string& reason) {
-  const std::string line = "logwatchtally: " + escape_controls(name) + ": " + reason + "\n";
+  const std::string line =
+      "logwatchtally: " + escape_controls(name) + ": " + escape_controls(reason) + "\n";
   std::fputs(line.c_str(), err);
 }
 
@@ -591,7 +593,7 @@ int run_batch_with(const BatchOptions& options, SignalWatch& signals, std::FILE*
   bool all_reported = true;
   std::size_t logs_read = 0;
   CombinedReport combined;
-  LogContentCheck content(options.strict, options.quiet, err);
+  LogContentCheck content(options.strict, options.quiet, tell);
   const auto hand_on = [&](const LogReport& read) {
     const LogReport& report = content.look_at(read);
     if (report.failed()) {
@@ -722,7 +724,8 @@ int run_batch_with(const BatchOptions& options, SignalWatch& signals, std::FILE*
     throw;
   } catch (...) {
     // A system error of the run itself (no memory, no temporary folder, no thread): said, and
-    // the temporary output file removed as the run unwinds.
+    // the temporary output file removed as the run unwinds. The progress line goes first.
+    if (progress) progress->finish();
     std::fputs(
         ("logwatchtally: " + escape_controls(run_failure_text(std::current_exception())) + "\n")
             .c_str(),

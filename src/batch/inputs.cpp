@@ -165,7 +165,19 @@ std::string escape_controls(std::string_view text) {
                     static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                     static_cast<unsigned char>(text[i + 1]) <= 0x9F;
     if (c1) code = static_cast<unsigned char>(text[++i]);
-    if (code < 0x20 || code == 0x7F || c1) {
+    // U+202A..U+202E and U+2028, U+2029 are 0xE2 0x80 then 0xA8..0xAE; U+2066..U+2069 are
+    // 0xE2 0x81 then 0xA6..0xA9.
+    const auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+    const bool mark = code == 0xE2 && i + 2 < text.size() &&
+                      ((text[i + 1] == '\x80' && third >= 0xA8 && third <= 0xAE) ||
+                       (text[i + 1] == '\x81' && third >= 0xA6 && third <= 0xA9));
+    if (mark) {
+      const unsigned low = (text[i + 1] == '\x80' ? 0x00 : 0x40) + (third - 0x80);
+      escaped += "\\u20";
+      escaped.push_back(hex[low >> 4]);
+      escaped.push_back(hex[low & 0x0F]);
+      i += 2;
+    } else if (code < 0x20 || code == 0x7F || c1) {
       escaped += "\\u00";
       escaped.push_back(hex[code >> 4]);
       escaped.push_back(hex[code & 0x0F]);

@@ -99,7 +99,9 @@ struct LogItem {
 std::string decode_name(std::string_view bytes);
 
 // A text for standard error: C0 control characters, DEL and the C1 control characters become
-// \u00XX, so that no name can drive the terminal.
+// \u00XX, so that no name can drive the terminal, and the characters that turn the direction
+// of the text or break its line (U+202A..U+202E, U+2066..U+2069, U+2028, U+2029) become
+// \u20XX, so that no name can make a message read as another one.
 std::string escape_controls(std::string_view text);
 
 // Whether a base name matches a member glob, case ignored.

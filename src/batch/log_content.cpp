@@ -7,11 +7,6 @@
 
 namespace lwt {
 
-void LogContentCheck::say(const std::string& name, const std::string& reason) const {
-  const std::string line = "logwatchtally: " + escape_controls(name) + ": " + reason + "\n";
-  std::fputs(line.c_str(), err_);
-}
-
 const LogReport& LogContentCheck::look_at(const LogReport& read) {
   if (read.failed()) return read;
   if (holds_no_callers_line(read.tally)) {
@@ -23,7 +18,7 @@ const LogReport& LogContentCheck::look_at(const LogReport& read) {
       not_a_log_.tally.tail_bytes = read.tally.tail_bytes;
       return not_a_log_;
     }
-    if (!quiet_) say(read.name, no_callers_line_note);
+    if (!quiet_) say_(read.name, no_callers_line_note);
   }
   const std::uint64_t size =
       static_cast<std::uint64_t>(read.tally.records) * RecordSource::record_length +
@@ -31,7 +26,7 @@ const LogReport& LogContentCheck::look_at(const LogReport& read) {
   if (size == 0) return read;  // empty logs count nothing twice
   const auto [first, is_first] = contents_.try_emplace({size, read.tally.content_hash}, read.name);
   if (!is_first) {
-    if (!quiet_) say(read.name, "same content as " + escape_controls(first->second));
+    if (!quiet_) say_(read.name, "same content as " + escape_controls(first->second));
     notes_.push_back(utf8_to_cp437(read.name + ": same content as " + first->second));
   }
   return read;

@@ -3,7 +3,7 @@
 // which no record looks like a CALLERS line, and a log whose bytes are those of one before it.
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -15,24 +15,26 @@ namespace lwt {
 
 class LogContentCheck {
  public:
-  // strict: --strict; quiet: -q (nothing said of a log that is read); err: standard error.
-  LogContentCheck(bool strict, bool quiet, std::FILE* err)
-      : strict_(strict), quiet_(quiet), err_(err) {}
+  // Says a reason about a log on standard error, as the run says its messages (the progress
+  // line cleared first).
+  using Say = std::function<void(const std::string& name, const std::string& reason)>;
+
+  // strict: --strict; quiet: -q (nothing said of a log that is read).
+  LogContentCheck(bool strict, bool quiet, Say say)
+      : strict_(strict), quiet_(quiet), say_(std::move(say)) {}
 
   // The report to hand on for a log read: itself, or with --strict a failed log in its place
-  // when no record looks like a CALLERS line (said on err otherwise). A log whose size and
-  // content hash are those of a log before it is said on err ("same content as NAME") and
+  // when no record looks like a CALLERS line (said otherwise). A log whose size and content
+  // hash are those of a log before it is said ("same content as NAME") and
   // noted for the combined report. Logs that failed pass as they are.
   const LogReport& look_at(const LogReport& read);
   // The combined report's notes: "NAME: same content as OTHER", in the order of the run.
   std::vector<std::string> take_notes() { return std::move(notes_); }
 
  private:
-  void say(const std::string& name, const std::string& reason) const;
-
   bool strict_;
   bool quiet_;
-  std::FILE* err_;
+  Say say_;
   LogReport not_a_log_;
   // The logs read so far by their size and content hash, each with the name of the first.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> contents_;

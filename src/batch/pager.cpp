@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,8 @@ extern char** environ;
 namespace lwt {
 
 namespace {
+
+constexpr const char* shell = "/bin/sh";
 
 class SpawnSetUp {
  public:
@@ -46,7 +49,7 @@ std::optional<std::vector<std::string>> pager_command(const BatchOptions& option
   }
   if (pager_variable == nullptr) return std::vector<std::string>{"less", "-FRX"};
   if (*pager_variable == '\0') return std::nullopt;
-  return std::vector<std::string>{"/bin/sh", "-c", pager_variable};
+  return std::vector<std::string>{shell, "-c", pager_variable};
 }
 
 bool show_in_pager(const std::vector<std::string>& command, std::string_view report,
@@ -90,10 +93,13 @@ bool show_in_pager(const std::vector<std::string>& command, std::string_view rep
     if (error.system_error() != EPIPE) throw;
   }
   write_end.reset();
-  pager.wait(&signals);
+  const int status = pager.wait(&signals);
   // What the pager's keys and its closed pipe sent this process goes with the lent keyboard.
   signals.check();
-  return true;
+  // The shell of $PAGER ends with 127 when it found no such command and 126 when it could not
+  // run it (it has said so): no pager showed the report, which is then written directly.
+  return !(command.front() == shell && WIFEXITED(status) &&
+           (WEXITSTATUS(status) == 127 || WEXITSTATUS(status) == 126));
 }
 
 }  // namespace lwt

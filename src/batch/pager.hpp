@@ -23,9 +23,9 @@ std::optional<std::vector<std::string>> pager_command(const BatchOptions& option
                                                       const char* pager_variable);
 
 // Shows the report through the pager and waits for the pager to end; a pager quit before it
-// has read the whole report is a normal end. False when the pager cannot be started: the
-// report is then the caller's to write. While the pager runs, the keyboard's signals are its
-// own; another ending signal ends the pager and the run.
+// has read the whole report is a normal end. False when the pager cannot be started, or
+// $PAGER's shell found no command to run: the report is then the caller's to write. While the pager
+// runs, the keyboard's signals are its own; another ending signal ends the pager and the run.
 bool show_in_pager(const std::vector<std::string>& command, std::string_view report,
                    SignalWatch& signals);
 

@@ -49,6 +49,11 @@ void WrittenFiles::add_name(const std::string& name) {
   if (const std::optional<FileIdentity> folder = identity_of_name(folder_of(name))) {
     names_.push_back({*folder, base_name_of(name)});
   }
+  // The report a run before left there, met in the walk under another name (a link to it).
+  struct stat status {};
+  if (::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    files_.push_back(identity_of(status));
+  }
 }
 
 void WrittenFiles::add_descriptor(int fd) {

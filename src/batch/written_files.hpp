@@ -21,7 +21,7 @@ class WrittenFiles {
  public:
   // A file the run writes under this name, whether it exists yet or not, and the temporary
   // files (NAME.XXXXXX) that are made beside it. A name in a folder that does not exist
-  // holds nothing a walk could find.
+  // holds nothing a walk could find. A file already there is passed over under any name.
   void add_name(const std::string& name);
   // A file the run holds open for writing (a temporary file, named or not).
   void add_descriptor(int fd);

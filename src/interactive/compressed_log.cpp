@@ -48,7 +48,7 @@ std::string expanding_text(std::uint64_t bytes) {
 }
 
 std::string said(const std::string& name, const std::string& reason) {
-  return "logwatchtally: " + escape_controls(name) + ": " + reason;
+  return "logwatchtally: " + escape_controls(name) + ": " + escape_controls(reason);
 }
 
 }  // namespace

@@ -482,6 +482,12 @@ TEST(EscapeControls, EscapesC0DelAndC1ControlsAndNothingElse) {
             "\\u009b2J \\u0080\\u009f");
   // Other characters, including U+00A0 and é, stay.
   EXPECT_EQ(escape_controls("\xc2\xa0\xc3\xa9\xe2\x94\x9c"), "\xc2\xa0\xc3\xa9\xe2\x94\x9c");
+  // The direction and line marks are escaped; their neighbours U+2027, U+202F, U+2065 and
+  // U+206A stay, as does a mark cut at the end of the text.
+  EXPECT_EQ(escape_controls("a\u202a\u202e\u2066\u2069\u2028\u2029b"),
+            "a\\u202a\\u202e\\u2066\\u2069\\u2028\\u2029b");
+  EXPECT_EQ(escape_controls("\u2027\u202f\u2065\u206a"), "\u2027\u202f\u2065\u206a");
+  EXPECT_EQ(escape_controls("x\xe2\x80"), "x\xe2\x80");
 }
 
 TEST(MatchesMemberGlob, IgnoresCase) {

@@ -258,6 +258,21 @@ run_lwt -f text names.tar
 LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$OUT" && fail "a member name's control byte in the text report"
 grep -qF 'names.tar!CALLERS←]0;owned•' "$OUT" || fail "the member name in the text report"
 [ "$(extracted)" = "$before" ] || fail "a member was extracted: $(diff <(echo "$before") <(extracted))"
+# A hard link whose target is such a name: the reason on standard error is escaped too.
+/usr/bin/python3 - <<'EOF'
+import io, tarfile
+target = "CALLERS\x1b[2J\u202eevil"
+with tarfile.open("evil-link.tar", "w", format=tarfile.GNU_FORMAT) as tar:
+    member = tarfile.TarInfo(target)
+    member.size = 64
+    tar.addfile(member, io.BytesIO(open("CALLERS", "rb").read(64)))
+    link = tarfile.TarInfo("CALLERS.HL")
+    link.type, link.linkname = tarfile.LNKTYPE, target
+    tar.addfile(link)
+EOF
+run_lwt -q -f json evil-link.tar
+expect_status 1 "a hard link to a name with control characters"
+expect_errors 'logwatchtally: evil-link.tar!CALLERS.HL: a hard link to CALLERS\u001b[2J\u202eevil: skipped'
 
 # -o where no file can be made: a missing folder; nothing is left.
 run_lwt -o missing/report.json CALLERS

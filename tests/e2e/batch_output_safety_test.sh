@@ -62,6 +62,18 @@ run_lwt -q -o d3/report.json d3
 expect_status 0 "-o d3/report.json d3"
 check same plain.json d3/report.json d3/CALLERS
 expect_only_files d3 CALLERS deeper report.json
+# The last report, met in the walk through a link or a hard link under a name the glob takes,
+# is not read again.
+ln -s ../outside.json d3/CALLERS.link
+for run in first second; do
+  run_lwt -q -o outside.json d3
+  expect_status 0 "-o outside.json d3, a link to it in d3, $run run"
+  check same plain.json outside.json d3/CALLERS
+done
+ln outside.json d3/CALLERS.hard
+run_lwt -q -o outside.json d3
+check same plain.json outside.json d3/CALLERS
+rm d3/CALLERS.link d3/CALLERS.hard outside.json
 
 # The temporary file is never read: unseen while the run goes on (where the file system has
 # unnamed files), and one that a killed run left beside the output (report.json.XXXXXX) is

@@ -3,8 +3,8 @@
 # installed program: $PAGER (a script here, which notes what it was given), started once the
 # report is complete and the progress line gone; less -FRX when PAGER is not set, where q ends
 # the run at once with status 0 and no message; a pager that quits without reading is a normal
-# end too. An empty PAGER, --no-pager and a standard output that is not a terminal write the
-# report directly. The hardcopy format is refused on the terminal named as a device.
+# end too. An empty PAGER, --no-pager, a PAGER the shell cannot run and a standard output that
+# is not a terminal write the report directly. The hardcopy format is refused on the terminal named as a device.
 BINARY=$1 GENERATOR=$2
 source "$(dirname "$0")/batch_lib.sh"
 cd "$E2E_DIR"
@@ -74,6 +74,14 @@ send_keys q
 in_terminal "PAGER=true" "-q $logs_words"
 [ "$(wait_for_exit_within 20)" = 0 ] || fail "PAGER=true: status $(cat "$E2E_STATUS")"
 [ ! -s run.err ] || fail "PAGER=true: $(cat run.err)"
+# A PAGER that names no program the shell can run: the shell says so, and the report is
+# written directly, status 0.
+for missing in "$E2E_DIR/no-such-pager" "$E2E_DIR/report.txt"; do
+  in_terminal "PAGER='$missing'" "-q $logs_words"
+  [ "$(wait_for_exit_within 20)" = 0 ] || fail "PAGER=$missing: status $(cat "$E2E_STATUS")"
+  grep -qF "$missing" run.err || fail "PAGER=$missing: the shell's message: $(cat run.err)"
+  expect_screen_contains "$(grep -v '^ *$' report.txt | tail -1 | cut -c1-40)"
+done
 # The terminal named as a device takes no hardcopy either: the log's bytes would reach it raw.
 in_terminal "" "-q -f hardcopy -o /dev/tty CALLERS"
 [ "$(wait_for_exit_within 10)" = 2 ] || fail "-f hardcopy -o /dev/tty: status $(cat "$E2E_STATUS")"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The progress line of a batch run, with standard error on a pseudo-terminal: it shows while a
 # slow standard input is read, with the logs already done counted; a message for standard error
-# starts a line of its own, never after the figures; the line is cleared at the end. With -q,
+# (a failed log, or what a log's content tells) starts a line of its own, never after the
+# figures; the line is cleared at the end. With -q,
 # or standard error not a terminal, there is none.
 BINARY=$1 GENERATOR=$2
 source "$(dirname "$0")/batch_lib.sh"
@@ -11,6 +12,7 @@ generate A 81 500
 generate B 82 500
 generate C 83 500
 generate D 84 2000
+printf 'junk!!\n' >J
 
 /usr/bin/python3 - "$LWT" <<'EOF' || fail "the progress line on a terminal"
 import os, pty, select, subprocess, sys, time
@@ -71,6 +73,38 @@ at = transcript.index("logwatchtally: missing")
 assert at == 0 or transcript[at - 1] in "\r\n", "the message follows %r" % transcript[:at]
 # Cleared at the end: no figures stand on the terminal.
 assert all("MiB read" not in line for line in lines), lines
+
+# What the logs' content tells (a log the same as another, one with no CALLERS line) is a
+# message too: each on a line of its own, never after the figures that stood while standard
+# input was read.
+transcript, came, status = run(["-j", "1", "-f", "json", "A", "-", "D", "J"],
+                               log[:half], log[half:], b"1/1 logs, ")
+assert came and status == 0, (came, status, transcript)
+lines = shown_lines(transcript)
+for message in ["logwatchtally: D: same content as -",
+                "logwatchtally: J: no record looks like a CALLERS line"]:
+    assert message in lines, (message, lines)
+    at = transcript.index(message)
+    assert transcript[at - 1] in "\r\n", "the message follows %r" % transcript[:at]
+
+# A failure of the run itself (the HTML page past its spool's size with no temporary folder)
+# after the line was shown: said on a line of its own, the figures cleared first.
+os.mkdir("pages")
+small = open("A", "rb").read()
+for k in range(600):
+    with open("pages/CALLERS.%03d" % k, "wb") as page_log:
+        page_log.write(small + b"%05d" % k)  # no two logs of the same content
+os.environ["TMPDIR"] = os.path.abspath("no-such-folder")
+transcript, came, status = run(["-j", "1", "-o", "page.html", "-", "pages"],
+                               log[:half], log[half:], b"0/0 logs, ")
+del os.environ["TMPDIR"]
+assert came and status == 1, (came, status, transcript)
+message = "logwatchtally: temporary folder %s: No such file or directory" % os.path.abspath(
+    "no-such-folder")
+assert message in shown_lines(transcript), transcript
+at = transcript.index(message)
+assert transcript[at - 1] in "\r\n", "the message follows %r" % transcript[:at]
+assert not os.path.exists("page.html"), "a page was written"
 
 # Quiet: nothing on the terminal at all.
 transcript, _, status = run(["-q", "-j", "1", "-f", "json", "A", "-"], log[:half], log[half:],
