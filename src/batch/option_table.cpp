@@ -1,21 +1,14 @@
 #include "batch/option_table.hpp"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
 #include <filesystem>
-#include <limits>
+
+#include "batch/option_values.hpp"
 
 namespace lwt {
 namespace {
 
 using Fault = std::optional<std::string>;
-
-template <typename Value>
-struct Named {
-  std::string_view name;
-  Value value;
-};
 
 constexpr std::array<Named<OutputFormat>, 6> format_names{{
     {"text", OutputFormat::text},
@@ -64,59 +57,6 @@ constexpr std::array<std::string_view, count> names_of(
 constexpr auto format_choices = names_of(format_names);
 constexpr auto table_choices = names_of(table_names);
 constexpr auto grouping_choices = names_of(grouping_names);
-
-template <typename Value, std::size_t count>
-std::optional<Value> value_named(const std::array<Named<Value>, count>& names,
-                                 std::string_view name) {
-  for (const auto& entry : names) {
-    if (entry.name == name) return entry.value;
-  }
-  return std::nullopt;
-}
-
-bool same_without_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-// Digits only: no sign, no blanks, nothing after them.
-template <typename Number>
-std::optional<Number> whole_number(std::string_view text) {
-  if (text.empty() ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// Seconds as digits with at most one point among them ("1", "0.25", ".5"); none for anything
-// else (no sign, no exponent, no "inf").
-std::optional<double> decimal_seconds(std::string_view text) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  const auto digits = [](std::string_view part) {
-    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (whole.size() + fraction.size() == 0 || whole.size() > 9 || fraction.size() > 9 ||
-      !digits(whole) || !digits(fraction)) {
-    return std::nullopt;
-  }
-  double seconds = 0;
-  for (const char c : whole) seconds = seconds * 10 + (c - '0');
-  double scale = 0.1;
-  for (const char c : fraction) {
-    seconds += (c - '0') * scale;
-    scale /= 10;
-  }
-  return seconds;
-}
 
 std::string in_quotes(std::string_view text) {
   return "'" + std::string(text) + "'";
@@ -188,7 +128,6 @@ text.)roff",
         .argument = "FILE",
         .group = OptionGroup::batch,
         .values = OptionValues::file,
-
         .choices = {},
 
         .summary = "write the report to FILE",
@@ -278,7 +217,6 @@ Only with
         .argument = "",
         .group = OptionGroup::batch,
         .values = OptionValues::none,
-
         .choices = {},
 
         .summary = "also a report of all logs together",
@@ -299,7 +237,6 @@ A log that could not be read is not in it.)roff",
         .argument = "",
         .group = OptionGroup::batch,
         .values = OptionValues::none,
-
         .choices = {},
 
         .summary = "only the report of all logs together",
@@ -317,7 +254,6 @@ A log that could not be read is not in it.)roff",
         .argument = "DATE",
         .group = OptionGroup::batch,
         .values = OptionValues::text,
-
         .choices = {},
 
         .summary = "count the sessions from DATE on",
@@ -344,7 +280,6 @@ the report's notes say so.)roff",
         .argument = "DATE",
         .group = OptionGroup::batch,
         .values = OptionValues::text,
-
         .choices = {},
 
         .summary = "count the sessions up to DATE",
@@ -367,7 +302,6 @@ is a usage error.)roff",
         .argument = "N",
         .group = OptionGroup::batch,
         .values = OptionValues::text,
-
         .choices = {},
 
         .summary = "the length of the top lists (0: all)",
@@ -412,7 +346,6 @@ month.)roff",
         .argument = "",
         .group = OptionGroup::batch,
         .values = OptionValues::none,
-
         .choices = {},
 
         .summary = "-f bulletin: leave the callers out",
@@ -430,7 +363,6 @@ only: leave the callers out, for boards that keep them private.)roff",
         .argument = "",
         .group = OptionGroup::batch,
         .values = OptionValues::none,
-
         .choices = {},
 
         .summary = "-f bulletin: plain ASCII, no colour",
@@ -448,7 +380,6 @@ only: plain ASCII and no colour.)roff",
         .argument = "GLOB",
         .group = OptionGroup::batch,
         .values = OptionValues::text,
-
         .choices = {},
 
         .summary = "the glob of the members read in folders and archives",
@@ -472,7 +403,6 @@ Archives and compressed members are searched whatever their name.)roff",
         .argument = "SIZE",
         .group = OptionGroup::batch,
         .values = OptionValues::text,
-
         .choices = {},
 
         .summary = "a member larger than SIZE is a failed log",
@@ -512,7 +442,6 @@ An interrupt (SIGINT, SIGTERM) during the expansion ends the run at once.)roff",
         .argument = "N",
         .group = OptionGroup::batch,
         .values = OptionValues::text,
-
         .choices = {},
 
         .summary = "read N logs at a time",
@@ -543,7 +472,6 @@ is the same for every
         .argument = "FILE",
         .group = OptionGroup::batch,
         .values = OptionValues::file_or_folder,
-
         .choices = {},
 
         .summary = "keep the state of the logs read in FILE",
@@ -590,7 +518,6 @@ of the sources.)roff",
         .argument = "",
         .group = OptionGroup::batch,
         .values = OptionValues::none,
-
         .choices = {},
 
         .summary = "write the report again whenever a log changes",
@@ -639,7 +566,6 @@ For several outputs, run several followers.)roff",
         .argument = "SECONDS",
         .group = OptionGroup::batch,
         .values = OptionValues::text,
-
         .choices = {},
 
         .summary = "--follow: seconds between writes",
@@ -668,7 +594,6 @@ inotify tells of it, within two where only the looking finds it.)roff",
         .argument = "SECONDS",
         .group = OptionGroup::batch,
         .values = OptionValues::text,
-
         .choices = {},
 
         .summary = "-f html: the page reloads itself so often",
@@ -701,7 +626,6 @@ job rewrites, there is none unless given.)roff",
         .argument = "",
         .group = OptionGroup::batch,
         .values = OptionValues::none,
-
         .choices = {},
 
         .summary = "no progress line and no warnings",
@@ -728,7 +652,6 @@ read whole.)roff",
         .argument = "",
         .group = OptionGroup::batch,
         .values = OptionValues::none,
-
         .choices = {},
 
         .summary = "a log without a CALLERS line is a failed log",
@@ -752,7 +675,6 @@ An empty file is always a log of zero counts.)roff",
         .argument = "",
         .group = OptionGroup::batch,
         .values = OptionValues::none,
-
         .choices = {},
 
         .summary = "write the text report without a pager",
@@ -774,7 +696,6 @@ else
         .argument = "DEST",
         .group = OptionGroup::interactive,
         .values = OptionValues::file,
-
         .choices = {},
 
         .summary = "the hardcopy destination of the interactive report",
@@ -794,7 +715,6 @@ CONFIG.LWT.)roff",
         .argument = "",
         .group = OptionGroup::interactive,
         .values = OptionValues::none,
-
         .choices = {},
 
         .summary = "the monochrome screen of the interactive report",
@@ -811,7 +731,6 @@ CONFIG.LWT.)roff",
         .argument = "",
         .group = OptionGroup::information,
         .values = OptionValues::none,
-
         .choices = {},
 
         .summary = "display the help and exit",
@@ -828,7 +747,6 @@ CONFIG.LWT.)roff",
         .argument = "",
         .group = OptionGroup::information,
         .values = OptionValues::none,
-
         .choices = {},
 
         .summary = "output version information and exit",
@@ -841,92 +759,10 @@ CONFIG.LWT.)roff",
     },
 };
 
-// A name in roff: every '-' is "\-", so that it is a hyphen-minus in every output.
-std::string roff_name(std::string_view name) {
-  std::string roff;
-  for (const char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
-  return roff;
-}
-
 }  // namespace
 
 std::span<const OptionRow> option_table() {
   return rows;
-}
-
-std::string_view help_heading(OptionGroup group) {
-  switch (group) {
-    case OptionGroup::batch:
-      return "Batch reports:";
-    case OptionGroup::interactive:
-      return "Interactive report on one LOG (no effect in a batch run):";
-    case OptionGroup::information:
-      break;
-  }
-  return "";
-}
-
-std::string_view manual_heading(OptionGroup group) {
-  switch (group) {
-    case OptionGroup::batch:
-      return ".SS Batch reports";
-    case OptionGroup::interactive:
-      return ".SS The interactive report on one log\nThese two have no effect in a batch run.";
-    case OptionGroup::information:
-      break;
-  }
-  return ".SS Information";
-}
-
-std::string help_lines(const OptionRow& row) {
-  std::string names =
-      row.short_name != '\0' ? std::string("  -") + row.short_name + ", " : "      ";
-  names += "--" + std::string(row.long_name);
-  if (!row.argument.empty()) names += "=" + std::string(row.argument);
-  // The descriptions start in column 25; a longer name keeps two blanks before its own.
-  names += names.size() < 24 ? std::string(24 - names.size(), ' ') : std::string(2, ' ');
-  std::string text;
-  std::string_view rest = row.help;
-  for (bool first = true;; first = false) {
-    const std::size_t end = rest.find('\n');
-    text += (first ? names : std::string(24, ' ')) + std::string(rest.substr(0, end)) + "\n";
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  return text;
-}
-
-std::string manual_paragraph(const OptionRow& row) {
-  std::string names = "\\-\\-" + roff_name(row.long_name);
-  if (row.short_name != '\0') names = "\\-" + std::string(1, row.short_name) + " \", \" " + names;
-  std::string tag;
-  if (row.argument.empty()) {
-    tag = (row.short_name != '\0' ? ".BR " : ".B ") + names;
-  } else if (row.values == OptionValues::choice &&
-             row.argument.find('|') != std::string_view::npos) {
-    // Values spelled out (day|month) are set in bold, as they are typed.
-    std::string values;
-    for (const std::string_view choice : row.choices) {
-      values += (values.empty() ? "" : "|") + std::string("\\fB") + roff_name(choice) + "\\fR";
-    }
-    tag = ".BR " + names + " =" + values;
-  } else {
-    tag = ".BR " + names + " =\\fI" + std::string(row.argument) + "\\fR";
-  }
-  return ".TP\n" + tag + "\n" + std::string(row.manual) + "\n";
-}
-
-std::string manual_options() {
-  std::string text;
-  std::optional<OptionGroup> group;
-  for (const OptionRow& row : rows) {
-    if (row.group != group) {
-      group = row.group;
-      text += std::string(manual_heading(row.group)) + "\n";
-    }
-    text += manual_paragraph(row);
-  }
-  return text;
 }
 
 std::optional<OutputFormat> format_of_extension(const std::string& path) {
@@ -935,50 +771,6 @@ std::optional<OutputFormat> format_of_extension(const std::string& path) {
     if (same_without_case(entry.name, extension)) return entry.value;
   }
   return std::nullopt;
-}
-
-std::optional<std::chrono::year_month_day> parse_calendar_date(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  const auto year = whole_number<int>(text.substr(0, 4));
-  const auto month = whole_number<unsigned>(text.substr(5, 2));
-  const auto day = whole_number<unsigned>(text.substr(8, 2));
-  if (!year || !month || !day) return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year{*year}, std::chrono::month{*month},
-                                         std::chrono::day{*day}};
-  if (!date.ok()) return std::nullopt;
-  return date;
-}
-
-std::optional<std::uint64_t> parse_size(std::string_view text) {
-  int shift = 0;
-  if (!text.empty()) {
-    switch (text.back()) {
-      case 'K':
-      case 'k':
-        shift = 10;
-        break;
-      case 'M':
-      case 'm':
-        shift = 20;
-        break;
-      case 'G':
-      case 'g':
-        shift = 30;
-        break;
-      case 'T':
-      case 't':
-        shift = 40;
-        break;
-      default:
-        break;
-    }
-  }
-  if (shift != 0) text.remove_suffix(1);
-  const std::optional<std::uint64_t> number = whole_number<std::uint64_t>(text);
-  if (!number || *number > (std::numeric_limits<std::uint64_t>::max() >> shift)) {
-    return std::nullopt;
-  }
-  return *number << shift;
 }
 
 }  // namespace lwt
