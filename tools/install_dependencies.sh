@@ -67,7 +67,6 @@ if [ "$want_test" = 1 ]; then
   command -v lintian >/dev/null || missing+=(lintian)
   command -v zsh >/dev/null || missing+=(zsh)
   command -v fish >/dev/null || missing+=(fish)
-  [ -e /usr/share/bash-completion/bash_completion ] || missing+=(bash-completion)
 fi
 if [ "$want_fuzz" = 1 ]; then
   command -v clang++ >/dev/null || missing+=(clang)
