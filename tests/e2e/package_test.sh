@@ -73,6 +73,21 @@ zsh_file=$usr/share/zsh/vendor-completions/_logwatchtally
 fish_file=$usr/share/fish/vendor_completions.d/logwatchtally.fish
 if need zsh "the zsh completion's syntax"; then
   zsh -n "$zsh_file" || fail "zsh -n: the completion does not parse"
+  # zsh itself, at a prompt in tmux, offers the formats after -f.
+  mkdir -p zdot/functions && cp "$zsh_file" zdot/functions/
+  printf '%s\n' "fpath=($E2E_DIR/zdot/functions \$fpath)" 'autoload -U compinit && compinit -u -D' \
+    'logwatchtally() { :; }' "PS1='> '" >zdot/.zshrc
+  socket="lwt-e2e-zsh-$$-$RANDOM"
+  E2E_SOCKETS+=("$socket")
+  tmux -L "$socket" new-session -d -x 100 -y 10 "ZDOTDIR=$E2E_DIR/zdot zsh -i"
+  tmux -L "$socket" send-keys 'logwatchtally -f ' Tab
+  for _ in $(seq 50); do
+    tmux -L "$socket" capture-pane -p >zsh-screen.txt
+    grep -q bulletin zsh-screen.txt && break
+    sleep 0.1
+  done
+  grep -Eq '^bulletin +csv +hardcopy +html +json +text *$' zsh-screen.txt ||
+    fail "zsh after -f: $(cat zsh-screen.txt)"
 fi
 if need fish "the fish completion"; then
   fish -n "$fish_file" || fail "fish -n: the completion does not parse"
