@@ -60,6 +60,13 @@ if [ "$want_test" = 1 ]; then
   command -v chromium-headless-shell >/dev/null || command -v chromium >/dev/null ||
     missing+=(chromium-headless-shell)
   [ -e /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || missing+=(fonts-dejavu-core)
+  # The package test: the .deb made by cpack, opened with dpkg-deb and checked by lintian;
+  # the zsh and fish completions parsed by their shells.
+  command -v dpkg-deb >/dev/null || missing+=(dpkg)
+  command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+  command -v lintian >/dev/null || missing+=(lintian)
+  command -v zsh >/dev/null || missing+=(zsh)
+  command -v fish >/dev/null || missing+=(fish)
 fi
 if [ "$want_fuzz" = 1 ]; then
   command -v clang++ >/dev/null || missing+=(clang)

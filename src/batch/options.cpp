@@ -15,180 +15,68 @@
 #include <limits>
 #include <utility>
 
+#include "batch/option_table.hpp"
+
 namespace lwt {
 namespace {
 
 constexpr std::string_view usage_line = "Usage: logwatchtally [OPTION]... [LOG]...\n";
 
-// Options without a short form are told apart by values beyond any character.
-enum LongOnly : int {
-  table_option = 256,
-  combined_option,
-  combined_only_option,
-  since_option,
-  until_option,
-  member_option,
-  max_member_size_option,
-  top_option,
-  by_option,
-  no_names_option,
-  ascii_option,
-  hardcopy_option,
-  mono_option,
-  version_option,
-  no_pager_option,
-  strict_option,
-  state_option,
-  follow_option,
-  interval_option,
-  refresh_option,
+// Options without a short form are told apart by values beyond any character: 256 plus
+// their place in the table.
+constexpr int first_long_only = 256;
+
+// The getopt tables made from the table of options. A leading ':' makes getopt tell a missing
+// argument (':') from an unknown option ('?'), and with opterr 0 it prints nothing itself:
+// every message is made here.
+struct GetoptTables {
+  std::string short_options = ":";
+  std::vector<option> long_options;
+
+  GetoptTables() {
+    const std::span<const OptionRow> table = option_table();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const OptionRow& row = table[i];
+      const int has_argument = row.argument.empty() ? no_argument : required_argument;
+      if (row.short_name != '\0') {
+        short_options += row.short_name;
+        if (has_argument == required_argument) short_options += ':';
+      }
+      const int value = row.short_name != '\0' ? int(static_cast<unsigned char>(row.short_name))
+                                               : first_long_only + int(i);
+      long_options.push_back({row.long_name.data(), has_argument, nullptr, value});
+    }
+    long_options.push_back({nullptr, 0, nullptr, 0});
+  }
 };
 
-// A leading ':' makes getopt tell a missing argument (':') from an unknown option ('?'), and
-// with opterr 0 it prints nothing itself: every message is made here.
-constexpr char short_options[] = ":f:o:j:qh";
-
-constexpr std::array<option, 26> long_options{{
-    {"format", required_argument, nullptr, 'f'},
-    {"output", required_argument, nullptr, 'o'},
-    {"table", required_argument, nullptr, table_option},
-    {"combined", no_argument, nullptr, combined_option},
-    {"combined-only", no_argument, nullptr, combined_only_option},
-    {"since", required_argument, nullptr, since_option},
-    {"until", required_argument, nullptr, until_option},
-    {"jobs", required_argument, nullptr, 'j'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"no-pager", no_argument, nullptr, no_pager_option},
-    {"strict", no_argument, nullptr, strict_option},
-    {"state", required_argument, nullptr, state_option},
-    {"follow", no_argument, nullptr, follow_option},
-    {"interval", required_argument, nullptr, interval_option},
-    {"refresh", required_argument, nullptr, refresh_option},
-    {"member", required_argument, nullptr, member_option},
-    {"max-member-size", required_argument, nullptr, max_member_size_option},
-    {"top", required_argument, nullptr, top_option},
-    {"by", required_argument, nullptr, by_option},
-    {"no-names", no_argument, nullptr, no_names_option},
-    {"ascii", no_argument, nullptr, ascii_option},
-    {"hardcopy", required_argument, nullptr, hardcopy_option},
-    {"mono", no_argument, nullptr, mono_option},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, version_option},
-    {nullptr, 0, nullptr, 0},
-}};
-
-template <typename Value>
-struct Named {
-  std::string_view name;
-  Value value;
-};
-
-constexpr std::array<Named<OutputFormat>, 6> format_names{{
-    {"text", OutputFormat::text},
-    {"hardcopy", OutputFormat::hardcopy},
-    {"json", OutputFormat::json},
-    {"csv", OutputFormat::csv},
-    {"html", OutputFormat::html},
-    {"bulletin", OutputFormat::bulletin},
-}};
-
-constexpr std::array<Named<CsvTable>, 9> table_names{{
-    {"summary", CsvTable::summary},
-    {"downloads", CsvTable::downloads},
-    {"hours", CsvTable::hours},
-    {"weekdays", CsvTable::weekdays},
-    {"days", CsvTable::days},
-    {"speeds", CsvTable::speeds},
-    {"callers", CsvTable::callers},
-    {"cities", CsvTable::cities},
-    {"files", CsvTable::files},
-}};
-
-constexpr std::array<Named<DayGrouping>, 2> grouping_names{{
-    {"day", DayGrouping::day},
-    {"month", DayGrouping::month},
-}};
-
-// The format an output file's extension stands for, in any case (names from DOS keep theirs).
-constexpr std::array<Named<OutputFormat>, 6> extension_formats{{
-    {".txt", OutputFormat::text},
-    {".json", OutputFormat::json},
-    {".csv", OutputFormat::csv},
-    {".html", OutputFormat::html},
-    {".htm", OutputFormat::html},
-    {".ans", OutputFormat::bulletin},
-}};
-
-template <typename Value, std::size_t count>
-std::optional<Value> value_named(const std::array<Named<Value>, count>& names,
-                                 std::string_view name) {
-  for (const auto& entry : names) {
-    if (entry.name == name) return entry.value;
-  }
-  return std::nullopt;
+const GetoptTables& getopt_tables() {
+  static const GetoptTables tables;
+  return tables;
 }
 
-bool same_without_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-std::optional<OutputFormat> format_of_extension(const std::string& path) {
-  const std::string extension = std::filesystem::path(path).filename().extension().string();
-  for (const auto& entry : extension_formats) {
-    if (same_without_case(entry.name, extension)) return entry.value;
+// The row of what getopt_long gave, or none for a fault.
+const OptionRow* row_of(int value) {
+  const std::span<const OptionRow> table = option_table();
+  if (value >= first_long_only && value - first_long_only < int(table.size())) {
+    return &table[std::size_t(value - first_long_only)];
   }
-  return std::nullopt;
-}
-
-// Digits only: no sign, no blanks, nothing after them.
-template <typename Number>
-std::optional<Number> whole_number(std::string_view text) {
-  if (text.empty() ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
+  for (const OptionRow& row : table) {
+    if (row.short_name != '\0' && int(static_cast<unsigned char>(row.short_name)) == value) {
+      return &row;
+    }
   }
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// Seconds as digits with at most one point among them ("1", "0.25", ".5"); none for anything
-// else (no sign, no exponent, no "inf").
-std::optional<double> decimal_seconds(std::string_view text) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  const auto digits = [](std::string_view part) {
-    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (whole.size() + fraction.size() == 0 || whole.size() > 9 || fraction.size() > 9 ||
-      !digits(whole) || !digits(fraction)) {
-    return std::nullopt;
-  }
-  double seconds = 0;
-  for (const char c : whole) seconds = seconds * 10 + (c - '0');
-  double scale = 0.1;
-  for (const char c : fraction) {
-    seconds += (c - '0') * scale;
-    scale /= 10;
-  }
-  return seconds;
+  return nullptr;
 }
 
 std::string_view long_name_of(int value) {
-  for (const option& entry : long_options) {
-    if (entry.name != nullptr && entry.val == value) return entry.name;
-  }
-  return {};
+  const OptionRow* row = row_of(value);
+  return row != nullptr ? row->long_name : std::string_view();
 }
 
 bool is_short_option(int value) {
-  return value > 0 && value < 256 && value != ':' && std::strchr(short_options, value) != nullptr;
+  const OptionRow* row = row_of(value);
+  return row != nullptr && row->short_name != '\0';
 }
 
 // getopt_long has found a fault; it names it only by return value, optopt and the element it
@@ -205,17 +93,17 @@ std::string getopt_fault(int result, int fault_option, std::string_view element)
     if (!long_form) return "unrecognized option '" + std::string(element) + "'";
     std::string_view typed = element.substr(2);
     typed = typed.substr(0, typed.find('='));
+    const std::span<const OptionRow> table = option_table();
     const auto candidates =
-        std::count_if(long_options.begin(), long_options.end(), [typed](const option& entry) {
-          return entry.name != nullptr && std::string_view(entry.name).starts_with(typed);
-        });
+        std::count_if(table.begin(), table.end(),
+                      [typed](const OptionRow& row) { return row.long_name.starts_with(typed); });
     if (candidates > 1) return "option '--" + std::string(typed) + "' is ambiguous";
     return "unrecognized option '" + std::string(element) + "'";
   }
   // A known option that came with an argument it does not take (--quiet=1): a short form
   // cannot be given an argument it does not take, and a missing one is ':', so the fault is
   // always of the long form.
-  if (is_short_option(fault_option) || fault_option >= 256) {
+  if (row_of(fault_option) != nullptr) {
     return "option '--" + std::string(long_name_of(fault_option)) + "' doesn't allow an argument";
   }
   return std::string("invalid option -- '") + char(fault_option) + "'";
@@ -301,56 +189,10 @@ unsigned usable_cores() {
   return 1;
 }
 
-std::optional<std::chrono::year_month_day> parse_calendar_date(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  const auto year = whole_number<int>(text.substr(0, 4));
-  const auto month = whole_number<unsigned>(text.substr(5, 2));
-  const auto day = whole_number<unsigned>(text.substr(8, 2));
-  if (!year || !month || !day) return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year{*year}, std::chrono::month{*month},
-                                         std::chrono::day{*day}};
-  if (!date.ok()) return std::nullopt;
-  return date;
-}
-
-std::optional<std::uint64_t> parse_size(std::string_view text) {
-  int shift = 0;
-  if (!text.empty()) {
-    switch (text.back()) {
-      case 'K':
-      case 'k':
-        shift = 10;
-        break;
-      case 'M':
-      case 'm':
-        shift = 20;
-        break;
-      case 'G':
-      case 'g':
-        shift = 30;
-        break;
-      case 'T':
-      case 't':
-        shift = 40;
-        break;
-      default:
-        break;
-    }
-  }
-  if (shift != 0) text.remove_suffix(1);
-  const std::optional<std::uint64_t> number = whole_number<std::uint64_t>(text);
-  if (!number || *number > (std::numeric_limits<std::uint64_t>::max() >> shift)) {
-    return std::nullopt;
-  }
-  return *number << shift;
-}
-
 CommandLine parse_command_line(const std::vector<std::string>& arguments, unsigned default_jobs) {
   CommandLine result;
   if (arguments.empty()) return result;
   result.command = Command::batch;
-  BatchOptions& options = result.options;
-  options.jobs = default_jobs;
 
   // GNU getopt permutes the elements it is given, so it gets copies of its own, with the
   // program's name in front as it expects.
@@ -371,162 +213,37 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
   // of a parse left mid-bundle), so each parse stands on its own.
   optind = 0;
   opterr = 0;
-  bool format_given = false;
-  bool table_given = false;
-  bool interval_given = false;
+  const GetoptTables& tables = getopt_tables();
+  OptionsRead read;
+  read.options.jobs = default_jobs;
   for (;;) {
-    const int found =
-        getopt_long(count, elements.data(), short_options, long_options.data(), nullptr);
+    const int found = getopt_long(count, elements.data(), tables.short_options.c_str(),
+                                  tables.long_options.data(), nullptr);
     if (found == -1) break;
-    const std::string_view argument = optarg != nullptr ? optarg : "";
-    if (found != hardcopy_option && found != mono_option) result.batch_options_given = true;
-    switch (found) {
-      case 'h':
-        result.command = Command::help;
-        return result;
-      case version_option:
-        result.command = Command::version;
-        return result;
-      case 'f': {
-        const auto format = value_named(format_names, argument);
-        if (!format) {
-          return usage_error("invalid format " + in_quotes(argument) +
-                             " (text, hardcopy, json, csv, html or bulletin)");
-        }
-        options.format = *format;
-        format_given = true;
-        break;
-      }
-      case 'o':
-        // '-' is standard output, as it is standard input among the logs.
-        if (argument == "-") {
-          options.output_path.reset();
-        } else {
-          options.output_path = std::string(argument);
-        }
-        break;
-      case table_option: {
-        const auto table = value_named(table_names, argument);
-        if (!table) {
-          return usage_error("invalid table " + in_quotes(argument) +
-                             " (summary, downloads, hours, weekdays, days, speeds, callers,"
-                             " cities or files)");
-        }
-        options.table = *table;
-        table_given = true;
-        break;
-      }
-      case combined_option:
-        options.combined = true;
-        break;
-      case combined_only_option:
-        options.combined = true;
-        options.combined_only = true;
-        break;
-      case since_option:
-      case until_option: {
-        const auto date = parse_calendar_date(argument);
-        if (!date) {
-          return usage_error("invalid date " + in_quotes(argument) + " for --" +
-                             std::string(long_name_of(found)) + " (YYYY-MM-DD, a calendar date)");
-        }
-        (found == since_option ? options.since : options.until) = *date;
-        break;
-      }
-      case 'j': {
-        const auto jobs = whole_number<unsigned>(argument);
-        if (!jobs || *jobs == 0) {
-          return usage_error("invalid number of jobs " + in_quotes(argument) + " (1 or more)");
-        }
-        options.jobs = *jobs;
-        break;
-      }
-      case 'q':
-        options.quiet = true;
-        break;
-      case no_pager_option:
-        options.no_pager = true;
-        break;
-      case strict_option:
-        options.strict = true;
-        break;
-      case member_option:
-        options.member_glob = std::string(argument);
-        break;
-      case max_member_size_option: {
-        const auto size = parse_size(argument);
-        if (!size) {
-          return usage_error("invalid size " + in_quotes(argument) +
-                             " for --max-member-size (bytes, or a whole number with K, M, G"
-                             " or T)");
-        }
-        options.max_member_size = *size;
-        break;
-      }
-      case top_option: {
-        const auto top = whole_number<std::size_t>(argument);
-        if (!top) {
-          return usage_error("invalid number " + in_quotes(argument) +
-                             " for --top (a whole number; 0 for all)");
-        }
-        options.top = *top;
-        break;
-      }
-      case by_option: {
-        const auto by = value_named(grouping_names, argument);
-        if (!by) return usage_error("invalid --by " + in_quotes(argument) + " (day or month)");
-        options.by = *by;
-        break;
-      }
-      case no_names_option:
-        options.no_names = true;
-        break;
-      case ascii_option:
-        options.ascii = true;
-        break;
-      case hardcopy_option:
-        options.hardcopy_destination = std::string(argument);
-        break;
-      case mono_option:
-        options.mono = true;
-        break;
-      case state_option:
-        options.state_path = std::string(argument);
-        break;
-      case follow_option:
-        options.follow = true;
-        break;
-      case interval_option: {
-        const std::optional<double> seconds = decimal_seconds(argument);
-        if (!seconds || *seconds <= 0) {
-          return usage_error("invalid interval " + in_quotes(argument) +
-                             " (seconds, more than 0; fractions allowed)");
-        }
-        options.interval_seconds = *seconds;
-        interval_given = true;
-        break;
-      }
-      case refresh_option: {
-        const auto seconds = whole_number<unsigned>(argument);
-        if (!seconds || *seconds < minimum_refresh_seconds) {
-          return usage_error("invalid refresh " + in_quotes(argument) +
-                             " (whole seconds, 5 or more)");
-        }
-        options.refresh_seconds = *seconds;
-        break;
-      }
-      default: {
-        // A long option's fault always lies in the element just passed; a short option's
-        // message names only its character.
-        const std::string_view element = optind >= 1 && optind <= count ? elements[optind - 1] : "";
-        return usage_error(getopt_fault(found, optopt, element));
-      }
+    const OptionRow* row = row_of(found);
+    if (row == nullptr || row->group != OptionGroup::interactive) {
+      result.batch_options_given = true;
+    }
+    if (row == nullptr) {
+      // A long option's fault always lies in the element just passed; a short option's
+      // message names only its character.
+      const std::string_view element = optind >= 1 && optind <= count ? elements[optind - 1] : "";
+      return usage_error(getopt_fault(found, optopt, element));
+    }
+    if (auto fault = row->set(read, optarg != nullptr ? optarg : "")) {
+      return usage_error(std::move(*fault));
+    }
+    if (read.answer) {
+      result.command = *read.answer;
+      return result;
     }
   }
+  BatchOptions& options = result.options;
+  options = std::move(read.options);
   // The logs in the order given: getopt has moved them behind the options.
   options.logs.assign(elements.begin() + optind, elements.end() - 1);
-  if (interval_given && !options.follow) return usage_error("--interval is for --follow only");
-  if (auto fault = check_whole_command(options, format_given, table_given)) {
+  if (read.interval_given && !options.follow) return usage_error("--interval is for --follow only");
+  if (auto fault = check_whole_command(options, read.format_given, read.table_given)) {
     return usage_error(std::move(*fault));
   }
   return result;
@@ -576,9 +293,7 @@ std::string usage_error_text(std::string_view message) {
 
 std::vector<std::string_view> long_option_names() {
   std::vector<std::string_view> names;
-  for (const option& entry : long_options) {
-    if (entry.name != nullptr) names.emplace_back(entry.name);
-  }
+  for (const OptionRow& row : option_table()) names.push_back(row.long_name);
   return names;
 }
 
@@ -586,7 +301,10 @@ std::string version_text() {
   return "logwatchtally " LWT_VERSION "\n";
 }
 
-std::string help_text() {
+namespace {
+
+// What --help says before the options.
+std::string help_beginning() {
   return std::string(usage_line) +
          "Show the statistics of an RBBS-PC bulletin board's CALLERS log.\n"
          "\n"
@@ -604,77 +322,36 @@ std::string help_text() {
          "report on a terminal goes through a pager). A LOG is a file, '-' for standard\n"
          "input, a folder (searched recursively) or an archive or compressed file (known\n"
          "by its content, nested ones included).\n"
-         "\n"
-         "Batch reports:\n"
-         "  -f, --format=FORMAT   text, hardcopy, json, csv, html or bulletin; by default\n"
-         "                        from the name of -o (.txt text, .json json, .csv csv,\n"
-         "                        .html or .htm html, .ans bulletin), text without -o\n"
-         "  -o, --output=FILE     write the report to FILE, whole or not at all, and\n"
-         "                        leave FILE as it was when no log could be read\n"
-         "                        (default, or '-': standard output); never one of the\n"
-         "                        logs read\n"
-         "      --table=TABLE     the table of -f csv: summary (default), downloads,\n"
-         "                        hours, weekdays, days, speeds, callers, cities, files\n"
-         "      --combined        also one report of all logs together, after theirs\n"
-         "      --combined-only   only the report of all logs together\n"
-         "      --since=DATE      count the sessions with a logon on DATE (YYYY-MM-DD)\n"
-         "                        or later\n"
-         "      --until=DATE      count the sessions with a logon on DATE or earlier\n"
-         "      --top=N           the length of the lists of top callers, cities and\n"
-         "                        files (default 10; 0 for all)\n"
-         "      --by=day|month    calls and connect time by day (default) or by month\n"
-         "      --no-names        -f bulletin: leave the callers out\n"
-         "      --ascii           -f bulletin: plain ASCII, no colour\n"
-         "      --member=GLOB     in folders and archives, read the plain members whose\n"
-         "                        base name matches GLOB (default: names beginning with\n"
-         "                        CALLERS, in any case)\n"
-         "      --max-member-size=SIZE  a member that expands beyond SIZE bytes is a\n"
-         "                        failed log; K, M, G, T: units of 1024 (default 64G);\n"
-         "                        past 256M a member waits in $TMPDIR (else /tmp) only\n"
-         "                        while that keeps free a tenth of its file system or\n"
-         "                        1G, the smaller: else it is a failed log\n"
-         "  -j, --jobs=N          read N logs at a time, a large one with N cores when\n"
-         "                        it is alone (default: the cores this process may run\n"
-         "                        on; at most 4 a core); the output is the same for\n"
-         "                        any N\n"
-         "      --state=FILE      keep in FILE what each plain-file log read needs to go\n"
-         "                        on from, and read of it next time only what was\n"
-         "                        appended (the report is the same); a log replaced,\n"
-         "                        truncated or rotated is read whole\n"
-         "      --follow          write the report to -o FILE, then again whenever a\n"
-         "                        log grows, is truncated or is replaced, reading only\n"
-         "                        what was appended; FILE is always replaced whole\n"
-         "      --interval=SECONDS  --follow: at most one write so often, and the logs\n"
-         "                        looked at so often at the latest (default 1)\n"
-         "      --refresh=SECONDS -f html: the page reloads itself so often (5 or more;\n"
-         "                        with --follow, by default the interval or 5)\n"
-         "  -q, --quiet           no progress line on standard error, and no warning\n"
-         "                        of a log that is read (no CALLERS line, the same\n"
-         "                        content as another log; with --state, a log read\n"
-         "                        whole)\n"
-         "      --strict          a log in which no record looks like a CALLERS line\n"
-         "                        is a failed log\n"
-         "      --no-pager        write the text report to a terminal directly, not\n"
-         "                        through $PAGER (by default less -FRX; an empty PAGER:\n"
-         "                        none)\n"
-         "\n"
-         "Interactive report on one LOG (no effect in a batch run):\n"
-         "      --hardcopy=DEST   the hardcopy destination, over CONFIG.LWT's: a file,\n"
-         "                        SCRN:, LPT1: to LPT3:, COM1: or COM2:\n"
-         "      --mono            the monochrome screen, over CONFIG.LWT's mode\n"
-         "\n"
-         "  -h, --help            display this help and exit\n"
-         "      --version         output version information and exit\n"
-         "\n"
-         "The hardcopy format holds the log's bytes as they are, so it is not written\n"
-         "to a terminal: use -f text or -o FILE. The progress line (logs done and MiB\n"
-         "read) shows only on a standard error that is a terminal.\n"
-         "\n"
-         "Exit status: interactive, 0 after a normal end, 1 after an error end; batch,\n"
-         "0 when every log was reported, 1 when some log could not be read (the others\n"
-         "are still reported); 2 for a wrong argument; 128 plus the signal number when\n"
-         "ended by a signal. NO_COLOR set in the environment gives the monochrome\n"
-         "screen.\n";
+         "\n";
+}
+
+// What --help says after the options.
+constexpr std::string_view help_ending =
+    "The hardcopy format holds the log's bytes as they are, so it is not written\n"
+    "to a terminal: use -f text or -o FILE. The progress line (logs done and MiB\n"
+    "read) shows only on a standard error that is a terminal.\n"
+    "\n"
+    "Exit status: interactive, 0 after a normal end, 1 after an error end; batch,\n"
+    "0 when every log was reported, 1 when some log could not be read (the others\n"
+    "are still reported); 2 for a wrong argument; 128 plus the signal number when\n"
+    "ended by a signal. NO_COLOR set in the environment gives the monochrome\n"
+    "screen.\n";
+
+}  // namespace
+
+std::string help_text() {
+  std::string text = help_beginning();
+  std::optional<OptionGroup> group;
+  for (const OptionRow& row : option_table()) {
+    if (row.group != group) {
+      // Each group after a blank line, under its heading when it has one.
+      if (group) text += "\n";
+      group = row.group;
+      if (!help_heading(row.group).empty()) text += std::string(help_heading(row.group)) + "\n";
+    }
+    text += help_lines(row);
+  }
+  return text + "\n" + std::string(help_ending);
 }
 
 std::optional<int> answer_without_report(const CommandLine& command_line, std::FILE* out,

@@ -597,6 +597,11 @@ TEST(HelpText, EveryOptionWithinEightyColumns) {
   }
 }
 
+// --help is the text users and scripts have read for years: kept byte for byte.
+TEST(HelpText, MatchesTheGoldenText) {
+  EXPECT_EQ(help_text(), test::read_file(LWT_GOLDEN_DIR "/help.txt"));
+}
+
 // The man page has a section for every option: a tagged paragraph (.TP) whose tag names it.
 // In roff a "-" is written "\\-".
 TEST(ManPage, EveryOptionHasASection) {

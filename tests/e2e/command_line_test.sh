@@ -9,6 +9,9 @@ cd "$E2E_DIR"
 
 out=$("$BINARY" --help) || fail "--help exit status $?"
 grep -q "^Usage: logwatchtally" <<<"$out" || fail "--help: $out"
+"$BINARY" --help >help.txt
+cmp help.txt "$(dirname "$0")/../golden/help.txt" || fail "--help differs from tests/golden/help.txt"
+rm -f help.txt
 out=$("$BINARY" --version) || fail "--version exit status $?"
 [ "$out" = "logwatchtally 1.0.0" ] || fail "--version: $out"
 
