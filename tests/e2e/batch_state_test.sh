@@ -234,6 +234,28 @@ for kind in damaged foreign; do
   run_lwt -q --no-pager --state st.x -f json LOG
   expect_errors
 done
+# The kept addends damaged, cut or gone: that log is read whole, and said.
+bytes_of G2 0 640 >>LOG
+cp LOG LOG.grown
+for kind in damaged cut gone; do
+  truncate -s 50000 LOG
+  run_lwt -q --state st.x -f json LOG
+  cat LOG.grown >LOG
+  case $kind in
+    damaged)
+      printf '\x05' | dd of=st.x.addends bs=1 seek=$(($(stat -c %s st.x.addends) - 5)) \
+        conv=notrunc 2>/dev/null
+      ;;
+    cut) truncate -s $(($(stat -c %s st.x.addends) - 3)) st.x.addends ;;
+    gone) rm st.x.addends ;;
+  esac
+  run_lwt --no-pager --state st.x -f json LOG
+  expect_status 0 "$kind addends"
+  expect_errors "$(note LOG "its entry in the state file is damaged")"
+  cp "$OUT" with_state
+  run_lwt -q -f json LOG
+  cmp -s with_state "$OUT" || fail "the report with $kind addends"
+done
 
 # ---- A run ended by a signal leaves the old state, and no temporary file ----
 fresh_state
@@ -241,6 +263,7 @@ cp FULL LOG
 run_lwt -q --state st.x -f json LOG
 bytes_of G2 0 640 >>LOG
 cp st.x st.before
+cp st.x.addends st.addends.before
 mkfifo fifo
 # The run reads LOG, then waits for the FIFO's writer: the signal comes in that wait, or before.
 env --default-signal=INT "$LWT" -q --state st.x -f json LOG fifo >/dev/null 2>&1 &
@@ -253,7 +276,8 @@ status=$?
 set -e
 [ "$status" = 130 ] || fail "a --state run ended by SIGINT: status $status"
 cmp -s st.x st.before || fail "a run ended by a signal changed the state"
-leftover=$(ls -A | grep '^st\.x\.' | grep -v '^st\.x\.lock$' || true)
+cmp -s st.x.addends st.addends.before || fail "a run ended by a signal changed the addends"
+leftover=$(ls -A | grep '^st\.x\.' | grep -v '^st\.x\.lock$' | grep -v '^st\.x\.addends$' || true)
 [ -z "$leftover" ] || fail "a run ended by a signal left $leftover"
 rm -f fifo
 
