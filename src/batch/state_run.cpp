@@ -99,18 +99,18 @@ ResumePoint StateRun::start(const LogItem& item) {
     why = "it was last read with other --since or --until dates";
   }
   if (!why) {
-    const std::string* addends = nullptr;
+    const AddendsBytes* addends = nullptr;
     {
       const std::lock_guard lock(mutex_);
       auto found = addends_.find(item.name);
       if (found == addends_.end()) {
-        if (std::optional<std::string> read = read_state_addends(addends_fd_.get(), *entry)) {
+        if (std::optional<AddendsBytes> read = read_state_addends(addends_fd_.get(), *entry)) {
           found = addends_.emplace(item.name, std::move(*read)).first;
         }
       }
       if (found != addends_.end()) addends = &found->second;
     }
-    if (addends != nullptr) point = decode_resume_point(entry->tally, *addends);
+    if (addends != nullptr) point = decode_resume_point(entry->tally, addends->view());
     const auto records = static_cast<std::int64_t>(entry->length / RecordSource::record_length);
     if (!point || point->start > records + 1) why = "its entry in the state file is damaged";
   }
@@ -145,12 +145,12 @@ void StateRun::save() {
   const std::lock_guard guard(mutex_);
   if (path_.empty()) {
     for (auto& [name, log] : new_) {
-      std::string addends;
-      addends.reserve(log.kept_addends.size() + log.appended_addends.size());
-      addends.append(log.kept_addends);
-      addends.append(log.appended_addends);
-      log.state.addends_length = addends.size();
-      log.state.addends_checksum = addends_checksum(addends);
+      AddendsBytes addends(log.kept_addends.size() + log.appended_addends.size());
+      std::copy(log.kept_addends.begin(), log.kept_addends.end(), addends.data());
+      std::copy(log.appended_addends.begin(), log.appended_addends.end(),
+                addends.data() + log.kept_addends.size());
+      log.state.addends_length = addends.view().size();
+      log.state.addends_checksum = addends_checksum(addends.view());
       addends_.insert_or_assign(name, std::move(addends));
       old_.insert_or_assign(name, std::move(log.state));
     }

@@ -60,7 +60,7 @@ class StateRun {
   // The addends file as it was when old_ was read, and the addends read of its entries (or, of
   // a state in memory only, kept): the bytes the resume points refer to.
   UniqueFd addends_fd_;
-  std::map<std::string, std::string> addends_;
+  std::map<std::string, AddendsBytes> addends_;
   std::map<std::string, NewLogState> new_;
 };
 

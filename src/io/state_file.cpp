@@ -45,28 +45,11 @@ std::uint64_t get_u64(std::string_view bytes) {
   return value;
 }
 
-// A checksum of the bytes, eight at a time (a state file of a large log is megabytes long):
-// each word mixed as splitmix64 mixes, the length and the last bytes included.
+std::uint64_t mixed_words(std::string_view bytes, std::uint64_t first);
+
+// The state file's checksum: as the addends' (below), from its own start.
 std::uint64_t checksum(std::string_view bytes) {
-  std::uint64_t hash = 0x4C57545354415445u ^ bytes.size();
-  const auto mix = [&hash](std::uint64_t word) {
-    hash = (hash ^ word) * 0xBF58476D1CE4E5B9u;
-    hash ^= hash >> 31;
-    hash *= 0x94D049BB133111EBu;
-    hash ^= hash >> 29;
-  };
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    mix(word);
-  }
-  std::uint64_t last = 0;
-  for (std::size_t k = at; k < bytes.size(); ++k) {
-    last |= std::uint64_t{static_cast<unsigned char>(bytes[k])} << (8 * (k - at));
-  }
-  mix(last);
-  return hash;
+  return (0x4C57545354415445u ^ bytes.size()) + mixed_words(bytes, 0);
 }
 
 void write_at(int fd, std::string_view bytes, std::uint64_t offset) {
@@ -201,18 +184,23 @@ std::string state_addends_name(const std::string& state) {
   return state + ".addends";
 }
 
-// Each word of eight bytes mixed with its place on its own, and the mixes added: a log's
-// addends are megabytes, and no word waits for the one before it.
-std::uint64_t addends_checksum(std::string_view bytes) {
+namespace {
+
+constexpr std::uint64_t addends_start = 0x4C57544144444E44u;
+constexpr std::uint64_t word_place = 0x9E3779B97F4A7C15u;
+
+// The mixes of the words of bytes that begin at word `first`, the last one padded (there is
+// always one such word).
+std::uint64_t mixed_words(std::string_view bytes, std::uint64_t first) {
   const auto mix = [](std::uint64_t word) {
     word = (word ^ (word >> 30)) * 0xBF58476D1CE4E5B9u;
     word = (word ^ (word >> 27)) * 0x94D049BB133111EBu;
     return word ^ (word >> 31);
   };
-  std::uint64_t sum = 0x4C57544144444E44u ^ bytes.size();
+  std::uint64_t sum = 0;
   std::size_t at = 0;
-  std::uint64_t place = 0;
-  for (; at + 8 <= bytes.size(); at += 8, place += 0x9E3779B97F4A7C15u) {
+  std::uint64_t place = first * word_place;
+  for (; at + 8 <= bytes.size(); at += 8, place += word_place) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + at, sizeof word);
     sum += mix(word + place);
@@ -222,6 +210,25 @@ std::uint64_t addends_checksum(std::string_view bytes) {
     last |= std::uint64_t{static_cast<unsigned char>(bytes[k])} << (8 * (k - at));
   }
   return sum + mix(last + place);
+}
+
+}  // namespace
+
+// Each word of eight bytes mixed with its place on its own, and the mixes added: a log's
+// addends are megabytes, no word waits for the one before it, and appended bytes change only
+// the mixes of the words they fall into.
+std::uint64_t addends_checksum(std::string_view bytes) {
+  return (addends_start ^ bytes.size()) + mixed_words(bytes, 0);
+}
+
+std::uint64_t addends_checksum_after(std::uint64_t kept_checksum, std::string_view kept,
+                                     std::string_view appended) {
+  const std::size_t last_word = kept.size() / 8;
+  std::string tail(kept.substr(8 * last_word));
+  const std::uint64_t old_tail = mixed_words(tail, last_word);
+  tail.append(appended);
+  return kept_checksum - (addends_start ^ kept.size()) - old_tail +
+         (addends_start ^ (kept.size() + appended.size())) + mixed_words(tail, last_word);
 }
 
 StateLock::StateLock(const std::string& state) {
@@ -272,16 +279,16 @@ UniqueFd open_state_addends(const std::string& state) {
   return fd;
 }
 
-std::optional<std::string> read_state_addends(int fd, const LogState& log) {
-  std::string bytes;
+std::optional<AddendsBytes> read_state_addends(int fd, const LogState& log) {
+  AddendsBytes bytes(static_cast<std::size_t>(log.addends_length));
   if (log.addends_length > 0) {
     if (fd < 0) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(log.addends_length));
-    if (read_block(fd, bytes.data(), bytes.size(), log.addends_offset) != bytes.size()) {
+    if (read_block(fd, bytes.data(), bytes.view().size(), log.addends_offset) !=
+        bytes.view().size()) {
       return std::nullopt;
     }
   }
-  if (addends_checksum(bytes) != log.addends_checksum) return std::nullopt;
+  if (addends_checksum(bytes.view()) != log.addends_checksum) return std::nullopt;
   return bytes;
 }
 
@@ -337,12 +344,12 @@ std::vector<LogState> write_state_file(const std::string& state, StateContents c
   }
 
   const auto checksum_of = [](const NewLogState& log) {
-    if (log.appended_addends.empty()) return addends_checksum(log.kept_addends);
-    std::string whole;
-    whole.reserve(log.kept_addends.size() + log.appended_addends.size());
-    whole.append(log.kept_addends);
-    whole.append(log.appended_addends);
-    return addends_checksum(whole);
+    if (log.kept_from) {
+      return addends_checksum_after(log.kept_from->addends_checksum, log.kept_addends,
+                                    log.appended_addends);
+    }
+    return addends_checksum_after(addends_checksum(log.kept_addends), log.kept_addends,
+                                  log.appended_addends);
   };
   if (goes_on && grown <= 2 * live + spare_addends_bytes) {
     std::uint64_t at = end;
@@ -367,11 +374,11 @@ std::vector<LogState> write_state_file(const std::string& state, StateContents c
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(live));
     for (LogState& entry : entries) {
-      const std::optional<std::string> kept =
+      const std::optional<AddendsBytes> kept =
           goes_on ? read_state_addends(fd.get(), entry) : std::nullopt;
       entry.addends_offset = bytes.size();
       if (kept) {
-        bytes.append(*kept);
+        bytes.append(kept->view());
       } else {
         // Not there: the entry keeps a length that its checksum will refuse.
         entry.addends_length = 0;

@@ -11,6 +11,7 @@
 // beside itself and renamed), so a reader never sees a part of it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,8 +67,22 @@ StateContents parse_state(std::string_view bytes);
 std::string state_lock_name(const std::string& state);
 std::string state_addends_name(const std::string& state);
 
-// The checksum of a log's addends.
+// The checksum of a log's addends; and of kept addends with more appended, from the kept ones'.
 std::uint64_t addends_checksum(std::string_view bytes);
+std::uint64_t addends_checksum_after(std::uint64_t kept_checksum, std::string_view kept,
+                                     std::string_view appended);
+
+// A log's addends as read (megabytes of a large log's, not cleared before they are read).
+class AddendsBytes {
+ public:
+  explicit AddendsBytes(std::size_t size) : data_(new char[size]), size_(size) {}
+  char* data() { return data_.get(); }
+  std::string_view view() const { return {data_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_;
+};
 
 // An exclusive lock on the state's lock file, made if it is not there, held while this lives.
 // Raises (the system's error number) when the lock file cannot be opened or locked.
@@ -90,7 +105,7 @@ StateContents read_state_file(const std::string& state);
 UniqueFd open_state_addends(const std::string& state);
 // The addends of an entry, read from the addends file: nothing when they are not all there or
 // not those the entry tells.
-std::optional<std::string> read_state_addends(int fd, const LogState& log);
+std::optional<AddendsBytes> read_state_addends(int fd, const LogState& log);
 
 // Replaces the state file (under its lock): `current` is what it holds now (read under the
 // lock), whose entries not in `logs` stay. Each new entry's addends are appended to the

@@ -45,7 +45,9 @@ char* put_addend(char* out, float value) {
 class Encoder {
  public:
   void u64(std::uint64_t value) {
-    for (int k = 0; k < 8; ++k) bytes_.push_back(static_cast<char>(value >> (8 * k)));
+    char bytes[8];
+    for (int k = 0; k < 8; ++k) bytes[k] = static_cast<char>(value >> (8 * k));
+    bytes_.append(bytes, sizeof bytes);
   }
   void i64(std::int64_t value) { u64(static_cast<std::uint64_t>(value)); }
   void u32(std::uint32_t value) {
@@ -177,7 +179,15 @@ class Decoder {
 // The number of addends in encoded bytes: the bytes that end one (the high bit clear).
 std::uint64_t addend_count(std::string_view bytes) {
   std::uint64_t ends = 0;
-  for (const char byte : bytes) ends += (static_cast<unsigned char>(byte) >> 7) ^ 1u;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    // The bytes' high bits, each made a 1 or 0 in its byte, summed into the top byte.
+    const std::uint64_t continued = (word >> 7) & 0x0101010101010101u;
+    ends += 8 - ((continued * 0x0101010101010101u) >> 56);
+  }
+  for (; at < bytes.size(); ++at) ends += (static_cast<unsigned char>(bytes[at]) >> 7) ^ 1u;
   return ends;
 }
 
