@@ -192,7 +192,8 @@ std::uint64_t addend_count(std::string_view bytes) {
 }
 
 // The addend that ends just before `end`, read back to its first byte (never before `begin`).
-float addend_before(const char* begin, const char*& end) {
+// In the loop that sums (its branches follow the addends' lengths, which repeat).
+[[gnu::always_inline]] inline float addend_before(const char* begin, const char*& end) {
   const char* first = end - 1;
   while (first != begin && (static_cast<unsigned char>(first[-1]) & 0x80) != 0 && end - first < 5) {
     --first;
