@@ -2,6 +2,7 @@
 // back as the same bytes, and a kept tally that reads goes on with the records of a small log
 // without a fault.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,12 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       lwt::format_state(contents.logs, contents.addends_bytes) != bytes) {
     std::abort();
   }
-  // Also as a kept tally after its addends, the first byte telling how many bytes of addends
-  // (four a step) follow it.
-  const std::size_t split =
-      bytes.empty() ? 0 : std::min(bytes.size(), 1 + std::size_t{data[0]} * 4);
-  const std::string_view addends =
-      bytes.substr(std::min<std::size_t>(1, split), split > 0 ? split - 1 : 0);
+  // Also as a kept tally after its addends, the first two bytes telling how many bytes of
+  // addends follow them (little-endian).
+  if (size < 2) return 0;
+  const std::size_t split = std::min(size, 2 + (std::size_t{data[0]} | std::size_t{data[1]} << 8));
+  const std::string_view addends = bytes.substr(2, split - 2);
   const std::string_view tally = bytes.substr(split);
   std::optional<lwt::ResumePoint> point = lwt::decode_resume_point(tally, addends);
   if (!point) return 0;

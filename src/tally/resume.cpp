@@ -344,12 +344,13 @@ void decode_tally(Decoder& in, PartialTally& p, std::uint64_t& calls) {
   s.protocol_letter_known = in.flag();
 
   DownloadTable& downloads = t.downloads;
-  const std::int64_t distinct = in.i64();
-  if (distinct < 0 || static_cast<std::uint64_t>(distinct) > std::numeric_limits<int>::max() / 2) {
+  // A name and a count each, never more than the bytes left could hold (the table is made
+  // before it is filled).
+  const std::size_t files = in.count(16);
+  if (!in.good() || files > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
     in.fail();
     return;
   }
-  const auto files = static_cast<std::size_t>(distinct);
   if (files + 1 > downloads.download_names.size()) {
     downloads.download_names.resize(files + 1);
     downloads.download_counts.resize(files + 1, 0);

@@ -217,6 +217,16 @@ TEST(ResumedTally, ConnectTimePastTwoToTheTwentyFourSecondsStaysTheOneScans) {
     expect_one_scans_report(grown.substr(0, end), every_date, std::move(resumed),
                             "grown to byte " + std::to_string(end));
   }
+  // Below 2^24 seconds when last read, past it now: at every cut between, the kept calls are
+  // summed onto the newer ones where the joined sums pass it, and added where they do not.
+  const std::size_t below = 40 * 3 * 64;  // 40 calls of about 100 hours each, and their lines
+  auto [before, kept_below] = run(log.substr(0, below), every_date, std::nullopt);
+  EXPECT_LT(before.tally.statistics.session_tenths, (std::int64_t{1} << 24) * 10);
+  for (std::size_t end = below; end <= below + 12 * 3 * 64; end += 32) {
+    auto [resumed, unused] = run(log.substr(0, end), every_date, kept_below);
+    expect_one_scans_report(log.substr(0, end), every_date, std::move(resumed),
+                            "from 40 calls grown to byte " + std::to_string(end));
+  }
 }
 
 TEST(ResumePoint, ReadsBackAndRefusesWhatIsNotOne) {
