@@ -6,7 +6,7 @@
 # past 2^24 seconds of connect time; a run reads only what was appended; a log truncated,
 # replaced (by a file of the same size too) or rotated is read whole and said; a damaged or
 # foreign state file is said, and written anew; two runs at once keep each other's entries;
-# the state, its lock and its temporary file are never read as logs.
+# the state, its lock, its addends and their temporary files are never read as logs.
 BINARY=$1 GENERATOR=$2
 source "$(dirname "$0")/batch_lib.sh"
 cd "$E2E_DIR"
@@ -302,6 +302,15 @@ for round in 1 2 3; do
 done
 for k in 1 2 3 4 5 6; do
   grep -aq "L$k" st.x || fail "the entry of L$k was lost"
+done
+# Each goes on from its entry (its addends kept whole), and its report is the whole log's.
+for k in 1 2 3 4 5 6; do
+  bytes_of G1 0 640 >>"L$k"
+  run_lwt --no-pager --state st.x -f json "L$k"
+  expect_errors
+  cp "$OUT" with_state
+  run_lwt -q -f json "L$k"
+  cmp -s with_state "$OUT" || fail "L$k after runs at once"
 done
 [ ! -e st.x.lock ] || [ -f st.x.lock ] || fail "the lock is not a file"
 
