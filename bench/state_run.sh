@@ -4,7 +4,8 @@
 # append, beside a run without the state and `grep -c Downloaded` over the whole log; and the
 # size of the state file for the 32767-record sample and for the 256 MiB log. Before each run of
 # the state's command the log is cut back to its old length, the 64 records appended again and
-# the old state file put back (hyperfine's --prepare, not timed). Every output goes to a pipe.
+# the old state file and its addends put back (hyperfine's --prepare, not timed). Every output
+# goes to a pipe.
 # Usage: bench/state_run.sh BUILD_DIR [RUNS]   (needs hyperfine)
 set -euo pipefail
 build=$(cd "${1:?usage: state_run.sh BUILD_DIR [RUNS]}" && pwd)
@@ -23,12 +24,15 @@ old_size=$(stat -c %s big.log)
 
 "$binary" -q --state one.state -f json one.log >/dev/null
 "$binary" -q --state big.state -f json big.log >/dev/null
-echo "state file: $(stat -c %s one.state) bytes for the 32767-record log ($(stat -c %s one.log) bytes)"
-echo "state file: $(stat -c %s big.state) bytes for the 256 MiB log ($old_size bytes)"
+for log in one big; do
+  echo "state: $(stat -c %s $log.state) bytes and $(stat -c %s $log.state.addends) bytes of" \
+    "addends for $log.log ($(stat -c %s $log.log) bytes)"
+done
 cp big.state big.state.before
+cp big.state.addends big.state.addends.before
 cat add.log >>big.log
 
-again="truncate -s $old_size big.log && cat add.log >>big.log && cp big.state.before big.state"
+again="truncate -s $old_size big.log && cat add.log >>big.log && cp big.state.before big.state && cp big.state.addends.before big.state.addends"
 hyperfine --style none -N --output=pipe --warmup 3 --runs "$runs" --export-json run.json \
   --prepare "sh -c '$again'" "$binary -q --state big.state -f json big.log" \
   --prepare "true" "$binary -q -f json big.log" \

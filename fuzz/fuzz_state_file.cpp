@@ -1,6 +1,8 @@
-// Arbitrary bytes as a state file and as a kept tally: what reads as one writes back as the same
-// bytes, and a kept tally that reads goes on with the records of a small log without a fault.
+// Arbitrary bytes as a state file and as a kept tally with its addends: what reads as one writes
+// back as the same bytes, and a kept tally that reads goes on with the records of a small log
+// without a fault.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,12 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const lwt::StateContents contents = lwt::parse_state(bytes);
   if (contents.status == lwt::StateContents::Status::read &&
-      lwt::format_state(contents.logs) != bytes) {
+      lwt::format_state(contents.logs, contents.addends_bytes) != bytes) {
     std::abort();
   }
-  std::optional<lwt::ResumePoint> point = lwt::decode_resume_point(bytes);
+  // Also as a kept tally after its addends, the first two bytes telling how many bytes of
+  // addends follow them (little-endian).
+  if (size < 2) return 0;
+  const std::size_t split = std::min(size, 2 + (std::size_t{data[0]} | std::size_t{data[1]} << 8));
+  const std::string_view addends = bytes.substr(2, split - 2);
+  const std::string_view tally = bytes.substr(split);
+  std::optional<lwt::ResumePoint> point = lwt::decode_resume_point(tally, addends);
   if (!point) return 0;
-  if (lwt::encode_resume_point(*point) != bytes) std::abort();
+  if (lwt::encode_resume_point(*point) != tally || point->kept_addends != addends) std::abort();
   static const auto log = std::make_shared<const std::string>(small_log());
   lwt::MemoryRecords source(log);
   if (point->start > source.record_count() + 1) return 0;  // the run reads the log whole then

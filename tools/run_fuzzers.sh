@@ -35,21 +35,26 @@ compressed="$seeds/fuzz_compressed_log"
     { gzip -c CALLERS; gzip -c CALLERS.2; } >members.gz && tar czf logs.tar.gz CALLERS CALLERS.2 &&
     tar cf logs.tar CALLERS && bzip2 -c CALLERS >log.bz2 && xz -c CALLERS >log.xz &&
     { zip -q logs.zip CALLERS CALLERS.2 || true; } && rm -f CALLERS CALLERS.2) || true
-# A state file of a small log, and the kept tally within it (after its entry's length).
+# A state file of a small log, and the kept tally within it (after its entry's length) after
+# its addends (the addends file's bytes, after their length in two bytes).
 mkdir -p "$seeds/fuzz_state_file"
 "$build/tools/generate_callers" --seed 9 --records 300 "$seeds/state.log" >/dev/null 2>&1 &&
   "$build/src/logwatchtally" -q --state "$seeds/fuzz_state_file/state" -f json "$seeds/state.log" \
     >/dev/null 2>&1 || true
 rm -f "$seeds/state.log" "$seeds/fuzz_state_file/state.lock"
-if [ -f "$seeds/fuzz_state_file/state" ]; then
+if [ -f "$seeds/fuzz_state_file/state" ] && [ -f "$seeds/fuzz_state_file/state.addends" ]; then
   /usr/bin/python3 -c '
 import sys
 d = open(sys.argv[1], "rb").read()
+addends = open(sys.argv[2], "rb").read()
 at = d.find(b"LWTP")
-if at >= 8:
-    open(sys.argv[2], "wb").write(d[at:at + int.from_bytes(d[at - 8:at], "little")])
-' "$seeds/fuzz_state_file/state" "$seeds/fuzz_state_file/tally"
+if at >= 8 and len(addends) < 65536:
+    tally = d[at:at + int.from_bytes(d[at - 8:at], "little")]
+    open(sys.argv[3], "wb").write(len(addends).to_bytes(2, "little") + addends + tally)
+' "$seeds/fuzz_state_file/state" "$seeds/fuzz_state_file/state.addends" \
+    "$seeds/fuzz_state_file/tally"
 fi
+rm -f "$seeds/fuzz_state_file/state.addends"
 cp "$root/examples/CONFIG.LWT" "$seeds/fuzz_config_reader/"
 printf ' "M" ' > "$seeds/fuzz_line_input/quoted"
 printf 'LPT1:' > "$seeds/fuzz_line_input/plain"

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "base/number_format.hpp"
-#include "batch/log_content.hpp"
 #include "batch/follow.hpp"
+#include "batch/log_content.hpp"
 #include "batch/output_file.hpp"
 #include "batch/pager.hpp"
 #include "batch/progress.hpp"
@@ -180,7 +180,7 @@ LogReport tally_log_resumed(const LogItem& item, const TallySettings& settings,
         middle.failure = std::current_exception();
       }
     };
-    std::string next;
+    KeptBytes next;
     ResumedTally resumed =
         resume_tally(*source, settings.dates, std::move(from), progress, scan_middle, trace, &next);
     report.tally = std::move(resumed.tally);
@@ -472,9 +472,11 @@ int run_batch_with(const BatchOptions& options, SignalWatch& signals, std::FILE*
       return 2;
     }
   }
-  // The state file and its lock are never read as logs, nor written over the output.
+  // The state file, its lock and its addends are never read as logs, nor written over the
+  // output.
   if (options.state_path) {
-    for (const std::string& name : {*options.state_path, state_lock_name(*options.state_path)}) {
+    for (const std::string& name : {*options.state_path, state_lock_name(*options.state_path),
+                                    state_addends_name(*options.state_path)}) {
       if (const std::optional<std::string> log =
               log_naming_output(name, options.logs, options.member_glob)) {
         const std::string line = "logwatchtally: " + escape_controls(decode_name(name)) +
@@ -516,11 +518,14 @@ int run_batch_with(const BatchOptions& options, SignalWatch& signals, std::FILE*
   std::optional<StateRun> own_state;
   StateRun* state = given_state;
   if (options.state_path) {
-    // The folder walk passes over the state file, its lock and its temporary files.
+    // The folder walk passes over the state file, its lock, its addends and their temporary
+    // files.
     written.add_name(*options.state_path);
     written.add_name(state_lock_name(*options.state_path));
+    written.add_name(state_addends_name(*options.state_path));
     try {
       written.add_name(replaced_file_name(*options.state_path));
+      written.add_name(replaced_file_name(state_addends_name(*options.state_path)));
     } catch (const ProgramError&) {
     }
     input_settings.written = &written;

@@ -502,8 +502,14 @@ is replaced whole once the report is complete, under a lock on
 .IR FILE .lock,
 so two runs at once keep each other's entries; a state file that is damaged, another program's
 or of a newer version is said, every log is read whole, and it is written anew.
+Beside it,
+.IR FILE .addends
+keeps the calls' connect-time addends; a run appends those of the calls it adds before
 .I FILE
-is never the output, and the run never reads it, its lock or its temporary file as a log.
+is replaced, and a log whose addends are damaged or gone is read whole, and said.
+.I FILE
+is never the output, and the run never reads it, its lock, its addends or their temporary files
+as a log.
 Its layout is in
 .I doc/state-format.md
 of the sources.)roff",

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "batch/option_table.hpp"
+#include "io/state_file.hpp"
 
 namespace lwt {
 namespace {
@@ -144,6 +145,11 @@ std::optional<std::string> check_whole_command(BatchOptions& options, bool forma
   if (options.state_path && options.state_path->empty()) return "--state needs a FILE";
   if (options.state_path && options.output_path && *options.state_path == *options.output_path) {
     return "--state and --output name the same file";
+  }
+  if (options.state_path && options.output_path &&
+      (*options.output_path == state_lock_name(*options.state_path) ||
+       *options.output_path == state_addends_name(*options.state_path))) {
+    return "--output names a file that --state keeps";
   }
   if (options.logs.empty()) return "no LOG given";
   if (std::count(options.logs.begin(), options.logs.end(), "-") > 1) {

@@ -69,6 +69,7 @@ StateRun::StateRun(std::string path, const DateRange& dates, bool quiet, std::FI
   {
     const StateLock lock(path_);
     contents = read_state_file(path_);
+    addends_fd_ = open_state_addends(path_);
   }
   if (contents.status == StateContents::Status::unreadable) {
     const std::string line = "logwatchtally: " + escape_controls(decode_name(path_)) + ": " +
@@ -98,7 +99,18 @@ ResumePoint StateRun::start(const LogItem& item) {
     why = "it was last read with other --since or --until dates";
   }
   if (!why) {
-    point = decode_resume_point(entry->tally);
+    const AddendsBytes* addends = nullptr;
+    {
+      const std::lock_guard lock(mutex_);
+      auto found = addends_.find(item.name);
+      if (found == addends_.end()) {
+        if (std::optional<AddendsBytes> read = read_state_addends(addends_fd_.get(), *entry)) {
+          found = addends_.emplace(item.name, std::move(*read)).first;
+        }
+      }
+      if (found != addends_.end()) addends = &found->second;
+    }
+    if (addends != nullptr) point = decode_resume_point(entry->tally, addends->view());
     const auto records = static_cast<std::int64_t>(entry->length / RecordSource::record_length);
     if (!point || point->start > records + 1) why = "its entry in the state file is damaged";
   }
@@ -114,39 +126,51 @@ ResumePoint StateRun::start(const LogItem& item) {
   return std::move(*point);
 }
 
-void StateRun::finish(const LogItem& item, std::string tally) {
-  LogState log = entry_of(item);
-  log.since = since_;
-  log.until = until_;
-  log.tally = std::move(tally);
+void StateRun::finish(const LogItem& item, KeptBytes kept) {
+  NewLogState log;
+  log.state = entry_of(item);
+  log.state.since = since_;
+  log.state.until = until_;
+  log.state.tally = std::move(kept.tally);
+  log.kept_addends = kept.kept_addends;
+  log.appended_addends = std::move(kept.appended_addends);
   const std::lock_guard lock(mutex_);
+  // Kept addends are those of the log's entry, read at start.
+  const auto from = old_.find(item.name);
+  if (!log.kept_addends.empty() && from != old_.end()) log.kept_from = from->second;
   new_.insert_or_assign(item.name, std::move(log));
 }
 
 void StateRun::save() {
   const std::lock_guard guard(mutex_);
   if (path_.empty()) {
-    for (auto& [name, log] : new_) old_.insert_or_assign(name, std::move(log));
+    for (auto& [name, log] : new_) {
+      AddendsBytes addends(log.kept_addends.size() + log.appended_addends.size());
+      std::copy(log.kept_addends.begin(), log.kept_addends.end(), addends.data());
+      std::copy(log.appended_addends.begin(), log.appended_addends.end(),
+                addends.data() + log.kept_addends.size());
+      log.state.addends_length = addends.view().size();
+      log.state.addends_checksum = addends_checksum(addends.view());
+      addends_.insert_or_assign(name, std::move(addends));
+      old_.insert_or_assign(name, std::move(log.state));
+    }
     new_.clear();
     return;
   }
   const StateLock lock(path_);
   // Read again under the lock: another run may have written since this one started.
   StateContents contents = read_state_file(path_);
-  std::vector<LogState> logs;
-  if (contents.status == StateContents::Status::read) {
-    for (LogState& log : contents.logs) {
-      if (new_.count(log.name) == 0) logs.push_back(std::move(log));
-    }
-  }
-  const std::size_t kept = logs.size();
+  std::vector<NewLogState> logs;
   for (auto& [name, log] : new_) logs.push_back(std::move(log));
   new_.clear();
-  write_state_file(path_, format_state(logs));
-  // The entries written are those the next run of this object goes on from.
-  for (std::size_t k = kept; k < logs.size(); ++k) {
-    std::string name = logs[k].name;
-    old_.insert_or_assign(std::move(name), std::move(logs[k]));
+  std::vector<LogState> written = write_state_file(path_, std::move(contents), std::move(logs));
+  // The entries written are those the next run of this object goes on from, their addends read
+  // from the file as it is now.
+  addends_.clear();
+  addends_fd_ = open_state_addends(path_);
+  for (LogState& log : written) {
+    std::string name = log.name;
+    old_.insert_or_assign(std::move(name), std::move(log));
   }
 }
 

@@ -43,7 +43,7 @@ class StateRun {
   // read with the same dates, else from its first record.
   ResumePoint start(const LogItem& item);
   // The log was read whole up to item.size: its entry for the next run, with its kept tally.
-  void finish(const LogItem& item, std::string tally);
+  void finish(const LogItem& item, KeptBytes kept);
 
   // Writes the file: the entries of this run's logs in place of theirs. Raises when it cannot.
   // The entries are the ones the next run of this object goes on from.
@@ -57,7 +57,11 @@ class StateRun {
   std::FILE* err_;
   std::mutex mutex_;
   std::map<std::string, LogState> old_;  // by name
-  std::map<std::string, LogState> new_;
+  // The addends file as it was when old_ was read, and the addends read of its entries (or, of
+  // a state in memory only, kept): the bytes the resume points refer to.
+  UniqueFd addends_fd_;
+  std::map<std::string, AddendsBytes> addends_;
+  std::map<std::string, NewLogState> new_;
 };
 
 }  // namespace lwt

@@ -88,6 +88,12 @@ void PartialSessions::on_end(Tally& tally) {
   sessions_.on_end(tally);
 }
 
+bool connect_time_exact(const PartialTally& older, const PartialTally& newer) {
+  return older.whole_durations && newer.whole_durations &&
+         older.tally.statistics.session_tenths + newer.tally.statistics.session_tenths <
+             exact_connect_tenths;
+}
+
 void join_newer(PartialTally& older, PartialTally& newer) {
   CallerStatistics& into = older.tally.statistics;
   CallerStatistics& above = newer.tally.statistics;
@@ -114,7 +120,7 @@ void join_newer(PartialTally& older, PartialTally& newer) {
   after.protocol_letter = into.protocol_letter_known ? into.protocol_letter : above.protocol_letter;
   after.protocol_letter_known = into.protocol_letter_known || above.protocol_letter_known;
   const bool whole_durations = older.whole_durations && newer.whole_durations;
-  if (whole_durations && into.session_tenths + above.session_tenths < exact_connect_tenths) {
+  if (connect_time_exact(older, newer)) {
     // Every partial sum is a whole number below 2^24: exact, in any order.
     after.session_seconds = above.session_seconds + into.session_seconds;
   } else {

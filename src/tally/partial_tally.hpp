@@ -100,6 +100,10 @@ class PartialSessions {
   SessionTally sessions_;
 };
 
+// Whether joining newer onto older adds the two connect-time sums (every partial sum exact),
+// rather than summing older's addends again onto newer's sum.
+bool connect_time_exact(const PartialTally& older, const PartialTally& newer);
+
 // Joins the tally of the records just after those of `older` into it: `older` becomes what the
 // one scan holds after the records of both. Takes what it needs from `newer`. Any order of
 // joining neighbours gives the same result.

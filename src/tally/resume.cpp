@@ -15,7 +15,7 @@ namespace lwt {
 namespace {
 
 // The version of the encoded resume point; a point of another version does not decode.
-constexpr std::uint32_t point_version = 1;
+constexpr std::uint32_t point_version = 2;
 constexpr char point_magic[4] = {'L', 'W', 'T', 'P'};
 // Days since 1970-01-01 that a logged date can give lie well within this many either side.
 constexpr std::int64_t most_days = 200000;
@@ -45,7 +45,9 @@ char* put_addend(char* out, float value) {
 class Encoder {
  public:
   void u64(std::uint64_t value) {
-    for (int k = 0; k < 8; ++k) bytes_.push_back(static_cast<char>(value >> (8 * k)));
+    char bytes[8];
+    for (int k = 0; k < 8; ++k) bytes[k] = static_cast<char>(value >> (8 * k));
+    bytes_.append(bytes, sizeof bytes);
   }
   void i64(std::int64_t value) { u64(static_cast<std::uint64_t>(value)); }
   void u32(std::uint32_t value) {
@@ -53,14 +55,16 @@ class Encoder {
   }
   void f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
   void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
-  // The calls' addends: most are whole numbers of seconds, written in a byte to three; any other
-  // float by its bits. In one loop over a block of their greatest size (five bytes an addend).
+  // The calls' addends, oldest call first (each call's seconds, then its hours and minutes), so
+  // that those of newer calls are appended: most are whole numbers of seconds, written in a byte
+  // to three; any other float by its bits. In one loop over a block of their greatest size (five
+  // bytes an addend).
   void addends(const std::vector<ConnectAddends>& calls) {
     const std::unique_ptr<char[]> block(new char[10 * calls.size() + 1]);
     char* out = block.get();
-    for (const ConnectAddends& call : calls) {
-      out = put_addend(out, call.minutes_part);
-      out = put_addend(out, call.seconds);
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+      out = put_addend(out, call->seconds);
+      out = put_addend(out, call->minutes_part);
     }
     bytes_.append(block.get(), static_cast<std::size_t>(out - block.get()));
   }
@@ -112,34 +116,6 @@ class Decoder {
     return value;
   }
   float f32() { return std::bit_cast<float>(u32()); }
-  // `count` calls' addends, as Encoder::addends wrote them.
-  void addends(std::size_t count, std::vector<ConnectAddends>& calls) {
-    const char* at = bytes_.data();
-    const char* const end = at + bytes_.size();
-    const auto addend = [&](float& into) {
-      std::uint64_t value = 0;
-      for (int shift = 0;; shift += 7) {
-        if (at == end || shift > 35) return false;
-        const auto byte = static_cast<unsigned char>(*at++);
-        value |= std::uint64_t{byte & 0x7Fu} << shift;
-        if ((byte & 0x80) == 0) break;
-      }
-      if ((value & 1) != 0) {
-        if ((value >> 1) > 0xFFFFFFFFu) return false;
-        into = std::bit_cast<float>(static_cast<std::uint32_t>(value >> 1));
-        return true;
-      }
-      if ((value >> 1) >= (1u << 24)) return false;
-      into = static_cast<float>(value >> 1);
-      return true;
-    };
-    for (std::size_t k = 0; k < count && good_; ++k) {
-      ConnectAddends call;
-      if (!addend(call.minutes_part) || !addend(call.seconds)) good_ = false;
-      calls.push_back(call);
-    }
-    bytes_.remove_prefix(static_cast<std::size_t>(at - bytes_.data()));
-  }
   bool flag() {
     if (!take(1)) return false;
     if (taken_[0] != '\0' && taken_[0] != '\1') fail();
@@ -200,6 +176,57 @@ class Decoder {
   bool good_ = true;
 };
 
+// The number of addends in encoded bytes: the bytes that end one (the high bit clear).
+std::uint64_t addend_count(std::string_view bytes) {
+  std::uint64_t ends = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    // The bytes' high bits, each made a 1 or 0 in its byte, summed into the top byte.
+    const std::uint64_t continued = (word >> 7) & 0x0101010101010101u;
+    ends += 8 - ((continued * 0x0101010101010101u) >> 56);
+  }
+  for (; at < bytes.size(); ++at) ends += (static_cast<unsigned char>(bytes[at]) >> 7) ^ 1u;
+  return ends;
+}
+
+// The addend that ends just before `end`, read back to its first byte (never before `begin`).
+// In the loop that sums (its branches follow the addends' lengths, which repeat).
+[[gnu::always_inline]] inline float addend_before(const char* begin, const char*& end) {
+  const char* first = end - 1;
+  while (first != begin && (static_cast<unsigned char>(first[-1]) & 0x80) != 0 && end - first < 5) {
+    --first;
+  }
+  std::uint64_t value = 0;
+  int shift = 0;
+  for (const char* at = first; at != end; ++at, shift += 7) {
+    value |= std::uint64_t{static_cast<unsigned char>(*at) & 0x7Fu} << shift;
+  }
+  end = first;
+  if ((value & 1) != 0) return std::bit_cast<float>(static_cast<std::uint32_t>(value >> 1));
+  return static_cast<float>(static_cast<std::uint32_t>(value >> 1));
+}
+
+// The calls of encoded addends (oldest first) summed newest first onto two sums at once, as the
+// scan sums them: ((hours x 3600 + minutes x 60) + sum) + seconds. The bytes are whole addends
+// (addend_count checked).
+void sum_kept_addends(std::string_view bytes, float& first, float& second) {
+  const char* const begin = bytes.data();
+  const char* end = begin + bytes.size();
+  float a = first;
+  float b = second;
+  while (end - begin >= 2) {
+    const float minutes_part = addend_before(begin, end);
+    if (end == begin) break;
+    const float seconds = addend_before(begin, end);
+    a = (minutes_part + a) + seconds;
+    b = (minutes_part + b) + seconds;
+  }
+  first = a;
+  second = b;
+}
+
 // The counters of CallerStatistics in one order, for both directions.
 template <class Statistics, class Visit>
 void counters_of(Statistics& s, Visit visit) {
@@ -248,7 +275,7 @@ void decode_counts(Decoder& in, TextMap<std::int64_t>& table) {
   }
 }
 
-void encode_tally(Encoder& out, const PartialTally& p) {
+void encode_tally(Encoder& out, const PartialTally& p, std::uint64_t kept_calls) {
   // The counters go through the same list that decoding fills.
   const Tally& t = p.tally;
   const CallerStatistics& s = t.statistics;
@@ -300,11 +327,10 @@ void encode_tally(Encoder& out, const PartialTally& p) {
   out.flag(p.whole_durations);
   out.minute(p.first_dated_call);
   out.minute(p.last_dated_call);
-  out.u64(p.connect_addends.size());
-  out.addends(p.connect_addends);
+  out.u64(kept_calls + p.connect_addends.size());
 }
 
-void decode_tally(Decoder& in, PartialTally& p) {
+void decode_tally(Decoder& in, PartialTally& p, std::uint64_t& calls) {
   Tally& t = p.tally;
   CallerStatistics& s = t.statistics;
   counters_of(s, [&](std::int64_t& field) { field = in.i64(); });
@@ -318,9 +344,9 @@ void decode_tally(Decoder& in, PartialTally& p) {
   s.protocol_letter_known = in.flag();
 
   DownloadTable& downloads = t.downloads;
-  // Each entry takes at least a name's length and a count: a damaged count never makes room
-  // for more entries than the bytes left could hold.
-  const std::size_t files = in.count(2);
+  // A name and a count each, never more than the bytes left could hold (the table is made
+  // before it is filled).
+  const std::size_t files = in.count(16);
   if (!in.good() || files > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
     in.fail();
     return;
@@ -378,10 +404,7 @@ void decode_tally(Decoder& in, PartialTally& p) {
   p.whole_durations = in.flag();
   p.first_dated_call = in.minute();
   p.last_dated_call = in.minute();
-  const std::size_t calls = in.count(2);
-  // With room for the calls of the records a run scans again, joined in front of these.
-  p.connect_addends.reserve(calls + 65536);
-  in.addends(calls, p.connect_addends);
+  calls = in.u64();
   // Only a tally that keeps its addends can be joined onto.
   if (!p.keeps_addends) in.fail();
 }
@@ -403,7 +426,7 @@ std::int64_t next_resume_start(RecordSource& source, std::int64_t start) {
 
 ResumedTally join_resumed(ResumePoint from, PartialTally middle, const Trace& middle_trace,
                           PartialTally newest, const Trace& newest_trace, std::int64_t next_start,
-                          std::int64_t records, std::size_t tail_bytes, std::string* next_bytes) {
+                          std::int64_t records, std::size_t tail_bytes, KeptBytes* next_bytes) {
   ResumedTally result;
   // The one scan ends where the scan of the oldest records scanned ends.
   const bool below_holds_records = from.start > 1;
@@ -414,15 +437,36 @@ ResumedTally join_resumed(ResumePoint from, PartialTally middle, const Trace& mi
   result.trace = below_holds_records || middle_holds_records ? result.next.trace : newest_trace;
 
   result.next.start = next_start;
+  result.next.kept_addends = from.kept_addends;
+  result.next.kept_calls = from.kept_calls;
+  // The kept calls' addends stay where they lie: each join sums onto them (unless its sums are
+  // exact), both in one pass over them, after the joins of the rest.
+  const bool middle_exact = connect_time_exact(from.below, middle);
+  float onto_middle = middle.tally.statistics.session_seconds;
   result.next.below = std::move(from.below);
   join_newer(result.next.below, middle);
   result.next.below.tally.records = records;
   result.next.below.tally.tail_bytes = tail_bytes;
-  if (next_bytes != nullptr) *next_bytes = encode_resume_point(result.next);
+  const bool newest_exact = connect_time_exact(result.next.below, newest);
+  float onto_newest = newest.tally.statistics.session_seconds;
+  for (const ConnectAddends& call : result.next.below.connect_addends) {
+    const float with_earlier_calls = call.minutes_part + onto_newest;
+    onto_newest = with_earlier_calls + call.seconds;
+  }
+  if (!middle_exact || !newest_exact) {
+    sum_kept_addends(result.next.kept_addends, onto_middle, onto_newest);
+  }
+  if (!middle_exact) result.next.below.tally.statistics.session_seconds = onto_middle;
+  if (next_bytes != nullptr) {
+    next_bytes->tally = encode_resume_point(result.next);
+    next_bytes->appended_addends = appended_addends(result.next);
+    next_bytes->kept_addends = result.next.kept_addends;
+  }
 
   // The report: the newest records joined onto the rest; the kept tally goes into it.
   PartialTally whole = std::move(result.next.below);
   join_newer(whole, newest);
+  if (!newest_exact) whole.tally.statistics.session_seconds = onto_newest;
   whole.tally.records = records;
   whole.tally.tail_bytes = tail_bytes;
   result.tally = finished_tally(whole);
@@ -434,7 +478,7 @@ std::string encode_resume_point(const ResumePoint& point) {
   Encoder out;
   // Made once, at about its size: the addends take most of a large log's.
   const Tally& tally = point.below.tally;
-  out.reserve(4096 + 8 * point.below.connect_addends.size() +
+  out.reserve(4096 +
               64 * (tally.calls.callers.size() + tally.calls.cities.size() +
                     tally.calls.speeds.size() +
                     static_cast<std::size_t>(tally.downloads.distinct_files)) +
@@ -447,11 +491,17 @@ std::string encode_resume_point(const ResumePoint& point) {
   out.i64(point.start);
   out.i64(step_number(point.trace.step));
   out.text(point.trace.current_line);
-  encode_tally(out, point.below);
+  encode_tally(out, point.below, point.kept_calls);
   return out.take();
 }
 
-std::optional<ResumePoint> decode_resume_point(std::string_view bytes) {
+std::string appended_addends(const ResumePoint& point) {
+  Encoder out;
+  out.addends(point.below.connect_addends);
+  return out.take();
+}
+
+std::optional<ResumePoint> decode_resume_point(std::string_view bytes, std::string_view addends) {
   Decoder in(bytes);
   if (in.raw(sizeof point_magic) != std::string_view(point_magic, sizeof point_magic)) {
     return std::nullopt;
@@ -463,8 +513,16 @@ std::optional<ResumePoint> decode_resume_point(std::string_view bytes) {
   point.trace.step = static_cast<Step>(in.whole(0, 100000));
   point.trace.current_line = in.text();
   if (point.trace.current_line.size() > 2 * RecordSource::record_length) return std::nullopt;
-  decode_tally(in, point.below);
+  std::uint64_t calls = 0;
+  decode_tally(in, point.below, calls);
   if (!in.good() || !in.at_end()) return std::nullopt;
+  // The addends are whole: as many as two a call, the last one ended.
+  if (calls > addends.size() / 2 || addend_count(addends) != 2 * calls ||
+      (!addends.empty() && (static_cast<unsigned char>(addends.back()) & 0x80) != 0)) {
+    return std::nullopt;
+  }
+  point.kept_addends = addends;
+  point.kept_calls = calls;
   return point;
 }
 

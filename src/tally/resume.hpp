@@ -14,7 +14,10 @@
 // run after it, and the records above the new cut, the newest, joined onto that for the report.
 //
 // The kept tally is written as bytes (encode_resume_point) for a state file; bytes that do not
-// read as one (damaged, of another version) give nothing.
+// read as one (damaged, of another version) give nothing. The kept calls' addends, most of a
+// large log's kept tally, are bytes of their own, oldest call first, so that those of the calls
+// a run adds are appended to them (appended_addends) and the rest never written again; they are
+// summed where they lie, newest call first, without being decoded into a table.
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +39,18 @@ struct ResumePoint {
   PartialTally below;
   // The trace as the scan of `below` left it (where the one scan ends); only of start > 1.
   Trace trace;
+  // The addends of the calls of `below` that are not in below.connect_addends: older than all of
+  // those, encoded oldest call first (appended_addends). The bytes belong to the caller.
+  std::string_view kept_addends;
+  std::uint64_t kept_calls = 0;  // the calls of kept_addends
+};
+
+// What a run keeps for the next: the kept tally's bytes, and the addends of the calls it adds
+// to the kept ones, to be appended to the kept addends' bytes.
+struct KeptBytes {
+  std::string tally;
+  std::string appended_addends;
+  std::string_view kept_addends;  // the addends they go after (the resume point's)
 };
 
 // A resume point before any record: nothing below record 1.
@@ -60,7 +75,7 @@ struct ResumedTally {
 // report's join (so the kept tally is not copied) when next_bytes is given.
 ResumedTally join_resumed(ResumePoint from, PartialTally middle, const Trace& middle_trace,
                           PartialTally newest, const Trace& newest_trace, std::int64_t next_start,
-                          std::int64_t records, std::size_t tail_bytes, std::string* next_bytes);
+                          std::int64_t records, std::size_t tail_bytes, KeptBytes* next_bytes);
 
 // The records above a resume point scanned, newest first, and joined onto it: the report's
 // tally. The records up to the next cut are scanned by scan_middle(range, part) into a part
@@ -70,7 +85,7 @@ ResumedTally join_resumed(ResumePoint from, PartialTally middle, const Trace& mi
 template <ScanObserver Observer, class ScanMiddle>
 ResumedTally resume_tally(RecordSource& source, const DateRange& dates, ResumePoint from,
                           Observer& progress, ScanMiddle scan_middle, Trace& trace,
-                          std::string* next_bytes) {
+                          KeptBytes* next_bytes) {
   const std::int64_t next_start = next_resume_start(source, from.start);
   PartTally newest;
   newest.range = {next_start, source.record_count()};
@@ -105,7 +120,7 @@ ResumedTally resume_tally(RecordSource& source, const DateRange& dates, ResumePo
 // The same with the records up to the next cut scanned by one scan.
 template <ScanObserver Observer>
 ResumedTally resume_tally(RecordSource& source, const DateRange& dates, ResumePoint from,
-                          Observer& progress, Trace& trace, std::string* next_bytes) {
+                          Observer& progress, Trace& trace, KeptBytes* next_bytes) {
   const auto scan_middle = [&](PartTally& middle) {
     try {
       scan_part(source, dates, false, progress, middle, false);
@@ -116,8 +131,12 @@ ResumedTally resume_tally(RecordSource& source, const DateRange& dates, ResumePo
   return resume_tally(source, dates, std::move(from), progress, scan_middle, trace, next_bytes);
 }
 
-// The resume point as bytes, and back. Decoding gives nothing for bytes that are not one.
+// The resume point as bytes, and back: the kept tally's bytes and the addends' bytes (the kept
+// ones, then the appended ones). Decoding gives nothing for bytes that are not one; the point
+// it gives refers to `addends`.
 std::string encode_resume_point(const ResumePoint& point);
-std::optional<ResumePoint> decode_resume_point(std::string_view bytes);
+std::string appended_addends(const ResumePoint& point);
+std::optional<ResumePoint> decode_resume_point(std::string_view bytes,
+                                               std::string_view addends = {});
 
 }  // namespace lwt

@@ -6,7 +6,7 @@
 # past 2^24 seconds of connect time; a run reads only what was appended; a log truncated,
 # replaced (by a file of the same size too) or rotated is read whole and said; a damaged or
 # foreign state file is said, and written anew; two runs at once keep each other's entries;
-# the state, its lock and its temporary file are never read as logs.
+# the state, its lock, its addends and their temporary files are never read as logs.
 BINARY=$1 GENERATOR=$2
 source "$(dirname "$0")/batch_lib.sh"
 cd "$E2E_DIR"
@@ -234,6 +234,28 @@ for kind in damaged foreign; do
   run_lwt -q --no-pager --state st.x -f json LOG
   expect_errors
 done
+# The kept addends damaged, cut or gone: that log is read whole, and said.
+bytes_of G2 0 640 >>LOG
+cp LOG LOG.grown
+for kind in damaged cut gone; do
+  truncate -s 50000 LOG
+  run_lwt -q --state st.x -f json LOG
+  cat LOG.grown >LOG
+  case $kind in
+    damaged)
+      printf '\x05' | dd of=st.x.addends bs=1 seek=$(($(stat -c %s st.x.addends) - 5)) \
+        conv=notrunc 2>/dev/null
+      ;;
+    cut) truncate -s $(($(stat -c %s st.x.addends) - 3)) st.x.addends ;;
+    gone) rm st.x.addends ;;
+  esac
+  run_lwt --no-pager --state st.x -f json LOG
+  expect_status 0 "$kind addends"
+  expect_errors "$(note LOG "its entry in the state file is damaged")"
+  cp "$OUT" with_state
+  run_lwt -q -f json LOG
+  cmp -s with_state "$OUT" || fail "the report with $kind addends"
+done
 
 # ---- A run ended by a signal leaves the old state, and no temporary file ----
 fresh_state
@@ -241,6 +263,7 @@ cp FULL LOG
 run_lwt -q --state st.x -f json LOG
 bytes_of G2 0 640 >>LOG
 cp st.x st.before
+cp st.x.addends st.addends.before
 mkfifo fifo
 # The run reads LOG, then waits for the FIFO's writer: the signal comes in that wait, or before.
 env --default-signal=INT "$LWT" -q --state st.x -f json LOG fifo >/dev/null 2>&1 &
@@ -253,7 +276,8 @@ status=$?
 set -e
 [ "$status" = 130 ] || fail "a --state run ended by SIGINT: status $status"
 cmp -s st.x st.before || fail "a run ended by a signal changed the state"
-leftover=$(ls -A | grep '^st\.x\.' | grep -v '^st\.x\.lock$' || true)
+cmp -s st.x.addends st.addends.before || fail "a run ended by a signal changed the addends"
+leftover=$(ls -A | grep '^st\.x\.' | grep -v '^st\.x\.lock$' | grep -v '^st\.x\.addends$' || true)
 [ -z "$leftover" ] || fail "a run ended by a signal left $leftover"
 rm -f fifo
 
@@ -278,6 +302,15 @@ for round in 1 2 3; do
 done
 for k in 1 2 3 4 5 6; do
   grep -aq "L$k" st.x || fail "the entry of L$k was lost"
+done
+# Each goes on from its entry (its addends kept whole), and its report is the whole log's.
+for k in 1 2 3 4 5 6; do
+  bytes_of G1 0 640 >>"L$k"
+  run_lwt --no-pager --state st.x -f json "L$k"
+  expect_errors
+  cp "$OUT" with_state
+  run_lwt -q -f json "L$k"
+  cmp -s with_state "$OUT" || fail "L$k after runs at once"
 done
 [ ! -e st.x.lock ] || [ -f st.x.lock ] || fail "the lock is not a file"
 

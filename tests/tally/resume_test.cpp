@@ -95,19 +95,27 @@ OneScan one_scan(const std::string& bytes, const DateRange& dates) {
   return scan;
 }
 
+// What a run keeps: the kept tally's bytes and all its calls' addends (those it went on from,
+// then those it appended).
+struct Kept {
+  std::string tally;
+  std::string addends;
+};
+
 // A run over the log's bytes going on from the kept bytes (none: from the start); the report's
 // tally, and the bytes it keeps for the next run.
-std::pair<ResumedTally, std::string> run(const std::string& bytes, const DateRange& dates,
-                                         const std::optional<std::string>& kept) {
+std::pair<ResumedTally, Kept> run(const std::string& bytes, const DateRange& dates,
+                                  const std::optional<Kept>& kept) {
   std::optional<ResumePoint> from = fresh_resume_point();
-  if (kept) from = decode_resume_point(*kept);
+  if (kept) from = decode_resume_point(kept->tally, kept->addends);
   EXPECT_TRUE(from.has_value());
   StringRecords source(bytes);
   NoProgress none;
   Trace trace;
-  std::string next;
+  KeptBytes next;
   ResumedTally result = resume_tally(source, dates, std::move(*from), none, trace, &next);
-  return {std::move(result), std::move(next)};
+  Kept after{std::move(next.tally), std::string(next.kept_addends) + next.appended_addends};
+  return {std::move(result), std::move(after)};
 }
 
 void expect_one_scans_report(const std::string& bytes, const DateRange& dates, ResumedTally resumed,
@@ -179,7 +187,7 @@ TEST(ResumedTally, GrownPieceByPieceGivesTheOneScansReportEachTime) {
   const std::string log = generated_log(11, 900);
   for (const std::size_t piece :
        {std::size_t{32}, std::size_t{64 * 7 + 32}, std::size_t{64 * 61}}) {
-    std::optional<std::string> kept;
+    std::optional<Kept> kept;
     for (std::size_t end = 0;; end = std::min(log.size(), end + piece)) {
       auto [resumed, next] = run(log.substr(0, end), every_date, kept);
       expect_one_scans_report(
@@ -209,29 +217,47 @@ TEST(ResumedTally, ConnectTimePastTwoToTheTwentyFourSecondsStaysTheOneScans) {
     expect_one_scans_report(grown.substr(0, end), every_date, std::move(resumed),
                             "grown to byte " + std::to_string(end));
   }
+  // Below 2^24 seconds when last read, past it now: at every cut between, the kept calls are
+  // summed onto the newer ones where the joined sums pass it, and added where they do not.
+  const std::size_t below = 40 * 3 * 64;  // 40 calls of about 100 hours each, and their lines
+  auto [before, kept_below] = run(log.substr(0, below), every_date, std::nullopt);
+  EXPECT_LT(before.tally.statistics.session_tenths, (std::int64_t{1} << 24) * 10);
+  for (std::size_t end = below; end <= below + 12 * 3 * 64; end += 32) {
+    auto [resumed, unused] = run(log.substr(0, end), every_date, kept_below);
+    expect_one_scans_report(log.substr(0, end), every_date, std::move(resumed),
+                            "from 40 calls grown to byte " + std::to_string(end));
+  }
 }
 
 TEST(ResumePoint, ReadsBackAndRefusesWhatIsNotOne) {
   const std::string log = hand_made_log();
   auto [resumed, kept] = run(log, some_dates, std::nullopt);
-  const std::optional<ResumePoint> point = decode_resume_point(kept);
+  const std::optional<ResumePoint> point = decode_resume_point(kept.tally, kept.addends);
   ASSERT_TRUE(point.has_value());
-  EXPECT_EQ(encode_resume_point(*point), kept);
+  EXPECT_EQ(encode_resume_point(*point), kept.tally);
+  EXPECT_EQ(point->kept_addends, kept.addends);
+  EXPECT_EQ(appended_addends(*point), "") << "every addend is kept";
   EXPECT_GT(point->start, 1);
 
-  EXPECT_FALSE(decode_resume_point(""));
-  EXPECT_FALSE(decode_resume_point(kept + "x")) << "bytes after the end";
-  for (std::size_t length = 0; length < kept.size(); ++length) {
-    EXPECT_FALSE(decode_resume_point(kept.substr(0, length))) << "cut at " << length;
+  EXPECT_FALSE(decode_resume_point("", kept.addends));
+  EXPECT_FALSE(decode_resume_point(kept.tally + "x", kept.addends)) << "bytes after the end";
+  for (std::size_t length = 0; length < kept.tally.size(); ++length) {
+    EXPECT_FALSE(decode_resume_point(kept.tally.substr(0, length), kept.addends))
+        << "cut at " << length;
   }
-  std::string other_version = kept;
+  // Addends that are not the calls' (one missing, one more, one cut): refused.
+  for (const std::string& addends : {kept.addends.substr(0, kept.addends.size() - 1),
+                                     kept.addends + "\x02", kept.addends + "\x81", std::string()}) {
+    EXPECT_FALSE(decode_resume_point(kept.tally, addends)) << addends.size() << " bytes";
+  }
+  std::string other_version = kept.tally;
   other_version[4] = '\x7f';
-  EXPECT_FALSE(decode_resume_point(other_version));
+  EXPECT_FALSE(decode_resume_point(other_version, kept.addends));
   // Eight bytes made 0xff anywhere (a count, a length, a number): refused, or read as they are.
-  for (std::size_t at = 0; at + 8 <= kept.size(); ++at) {
-    std::string bad = kept;
+  for (std::size_t at = 0; at + 8 <= kept.tally.size(); ++at) {
+    std::string bad = kept.tally;
     bad.replace(at, 8, std::string(8, '\xff'));
-    const std::optional<ResumePoint> read = decode_resume_point(bad);
+    const std::optional<ResumePoint> read = decode_resume_point(bad, kept.addends);
     if (read) {
       EXPECT_EQ(encode_resume_point(*read), bad) << "at " << at;
     }
