@@ -177,7 +177,7 @@ void many_callers_render(benchmark::State& state) {
     lwt::StringSink sink;
     if (format == json) lwt::write_json(report, sink);
     if (format == text) lwt::write_text(report, sink);
-    if (format == csv_callers) lwt::write_csv(report, lwt::CsvRows::callers, sink);
+    if (format == csv_callers) lwt::write_csv(report, lwt::CsvTable::callers, sink);
     output = sink.bytes().size();
     benchmark::DoNotOptimize(sink.bytes().data());
   }

@@ -161,8 +161,8 @@ void csv_reports(benchmark::State& state) {
   const lwt::BatchReport report = batch_of(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     lwt::StringSink sink;
-    lwt::write_csv(report, lwt::CsvRows::summary, sink);
-    lwt::write_csv(report, lwt::CsvRows::downloads, sink);
+    lwt::write_csv(report, lwt::CsvTable::summary, sink);
+    lwt::write_csv(report, lwt::CsvTable::downloads, sink);
     benchmark::DoNotOptimize(sink.bytes().data());
   }
 }

@@ -12,10 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "render/report_tables.hpp"
+
 namespace lwt {
 
 enum class OutputFormat { text, hardcopy, json, csv, html, bulletin };
-enum class CsvTable { summary, downloads, hours, weekdays, days, speeds, callers, cities, files };
 enum class DayGrouping { day, month };
 
 // Plain members of folders and archives are read when their base name matches the member glob;

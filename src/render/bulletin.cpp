@@ -463,7 +463,7 @@ void BulletinReport::log(const LogReport& report) {
   sink_.write(bulletin_screen(report, report.name, settings_));
 }
 
-void BulletinReport::finish(const LogReport* combined) {
+void BulletinReport::end(const LogReport* combined) {
   if (combined != nullptr) sink_.write(bulletin_screen(*combined, combined_title, settings_));
   sink_.write("\x1A");
 }

@@ -29,6 +29,7 @@
 
 #include "base/date_time.hpp"
 #include "render/byte_sink.hpp"
+#include "render/renderer.hpp"
 #include "render/report.hpp"
 
 namespace lwt {
@@ -51,14 +52,14 @@ std::string bulletin_screen(const LogReport& report, std::string_view title,
 
 // The bulletin written as the reports come: a screen for each log reported, the combined one
 // when there is one, and the final 0x1A.
-class BulletinReport {
+class BulletinReport final : public Renderer {
  public:
   BulletinReport(ByteSink& sink, BulletinSettings settings);
   BulletinReport(const BulletinReport&) = delete;
   BulletinReport& operator=(const BulletinReport&) = delete;
 
-  void log(const LogReport& report);
-  void finish(const LogReport* combined);
+  void log(const LogReport& report) override;
+  void end(const LogReport* combined) override;
 
  private:
   ByteSink& sink_;

@@ -165,25 +165,20 @@ std::vector<CountRow> top_cities(const CallStatistics& calls, std::size_t top) {
 
 std::vector<CountRow> top_files(const DownloadTable& downloads, std::size_t top) {
   // The slots of the table, ranked by their name and count.
-  struct Slot {
-    const std::string* name;
-    std::int64_t count;
-  };
-  std::vector<Slot> slots;
-  slots.reserve(static_cast<std::size_t>(downloads.distinct_files));
-  for (int slot = 1; slot <= downloads.distinct_files; ++slot) {
-    const auto at = static_cast<std::size_t>(slot);
-    slots.push_back(Slot{&downloads.download_names[at], downloads.download_counts[at]});
-  }
-  std::vector<const Slot*> entries;
+  std::vector<DownloadEntry> slots;
+  slots.reserve(downloads.entries().size());
+  for (const DownloadEntry entry : downloads.entries()) slots.push_back(entry);
+  std::vector<const DownloadEntry*> entries;
   entries.reserve(slots.size());
-  for (const Slot& slot : slots) entries.push_back(&slot);
+  for (const DownloadEntry& slot : slots) entries.push_back(&slot);
   rank(
-      entries, top, [](const Slot& slot) -> const std::string& { return *slot.name; },
-      [](const Slot& slot) { return slot.count; });
+      entries, top, [](const DownloadEntry& slot) { return slot.name; },
+      [](const DownloadEntry& slot) { return slot.count; });
   std::vector<CountRow> rows;
   rows.reserve(entries.size());
-  for (const Slot* slot : entries) rows.push_back(CountRow{*slot->name, slot->count});
+  for (const DownloadEntry* slot : entries) {
+    rows.push_back(CountRow{std::string(slot->name), slot->count});
+  }
   return rows;
 }
 

@@ -34,6 +34,11 @@ void append_ascii_special(std::string& out, unsigned char byte, QuoteMark quote)
   }
 }
 
+// A spreadsheet takes a field beginning with one of these as a formula.
+bool starts_like_formula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
 }  // namespace
 
 bool is_direction_or_line_mark(char32_t code_point) {
@@ -90,6 +95,36 @@ void append_name_text(std::string& out, std::string_view name, QuoteMark quote) 
       out.append(name.substr(begin, at - begin));
     }
   }
+}
+
+void append_csv_log_text(std::string& out, std::string_view cp437_bytes) {
+  if (starts_like_formula(cp437_bytes)) out.push_back('\'');
+  append_log_text(out, cp437_bytes, QuoteMark::plain);
+}
+
+void append_csv_name(std::string& out, std::string_view name) {
+  if (name != "-" && starts_like_formula(name)) out.push_back('\'');
+  append_name_text(out, name, QuoteMark::plain);
+}
+
+std::string readable_name(std::string_view name) {
+  if (!is_valid_utf8(name)) return cp437_to_utf8(name);
+  std::string text;
+  std::size_t at = 0;
+  while (at < name.size()) {
+    const std::size_t begin = at;
+    const char32_t cp = *next_code_point(name, at);
+    if (cp < 0x20 || cp == 0x7F) {
+      append_utf8(text, cp437_code_point(static_cast<std::uint8_t>(cp)));
+    } else if (cp >= 0x80 && cp <= 0x9F) {
+      append_utf8(text, 0xFFFD);
+    } else if (is_direction_or_line_mark(cp)) {
+      append_visible_escape(text, cp);
+    } else {
+      text.append(name.substr(begin, at - begin));
+    }
+  }
+  return text;
 }
 
 }  // namespace lwt

@@ -71,20 +71,24 @@ void write_download_pages(const Tally& tally, LineSink& sink, Trace& trace) {
   for (int line = 0; line < blank_lines_after_report; ++line) sink.line(" ");
 
   trace.set_step(Step::hardcopy_list);
-  const DownloadTable& table = tally.downloads;
-  int list_position = 0;
-  for (;;) {
-    write_list_page_header(tally, sink);
-    for (int entry = 0; entry < entries_per_list_page; ++entry) {
-      ++list_position;
-      if (list_position > table.distinct_files) return;
-      const auto at = static_cast<std::size_t>(list_position);
-      const std::string& name = table.download_names[at];
-      sink.text(name);
-      sink.text(std::string(name_width - name.size(), ' '));
-      sink.line(apply_template("     ###,###", table.download_counts[at]));
+  // A page's header stands before every 57 entries, and after the last full page: an empty
+  // table still has its one header, a full last page a header of its own.
+  int on_page = 0;
+  write_list_page_header(tally, sink);
+  for (const DownloadEntry entry : tally.downloads.entries()) {
+    if (on_page == entries_per_list_page) {
+      for (int line = 0; line < blank_lines_after_full_page; ++line) sink.line(" ");
+      write_list_page_header(tally, sink);
+      on_page = 0;
     }
+    sink.text(entry.name);
+    sink.text(std::string(name_width - entry.name.size(), ' '));
+    sink.line(apply_template("     ###,###", entry.count));
+    ++on_page;
+  }
+  if (on_page == entries_per_list_page) {
     for (int line = 0; line < blank_lines_after_full_page; ++line) sink.line(" ");
+    write_list_page_header(tally, sink);
   }
 }
 

@@ -1120,13 +1120,12 @@ std::string section_id(std::size_t number) {
 
 struct HtmlReport::State {
   State(ByteSink& out, const std::optional<CivilDate>& from, const std::optional<CivilDate>& to,
-        bool only_combined, const HtmlOptions& settings)
-      : sink(out), since(from), until(to), combined_only(only_combined), options(settings) {}
+        const HtmlOptions& settings)
+      : sink(out), since(from), until(to), options(settings) {}
 
   ByteSink& sink;
   std::optional<CivilDate> since;
   std::optional<CivilDate> until;
-  bool combined_only;
   HtmlOptions options;
   std::size_t logs = 0;      // every log of the run
   std::size_t sections = 0;  // the logs shown
@@ -1136,9 +1135,6 @@ struct HtmlReport::State {
 
   void log(const LogReport& report) {
     ++logs;
-    // With --combined-only a log is shown only when it could not be read: it is not in the
-    // combined figures.
-    if (combined_only && !report.failed()) return;
     ++sections;
     const std::string id = section_id(logs);
     const std::string name = name_html(report.name);
@@ -1212,9 +1208,8 @@ struct HtmlReport::State {
 };
 
 HtmlReport::HtmlReport(ByteSink& sink, const std::optional<CivilDate>& since,
-                       const std::optional<CivilDate>& until, bool combined_only,
-                       const HtmlOptions& options)
-    : state_(std::make_unique<State>(sink, since, until, combined_only, options)) {}
+                       const std::optional<CivilDate>& until, const HtmlOptions& options)
+    : state_(std::make_unique<State>(sink, since, until, options)) {}
 
 HtmlReport::~HtmlReport() = default;
 
@@ -1222,14 +1217,17 @@ void HtmlReport::log(const LogReport& report) {
   state_->log(report);
 }
 
-void HtmlReport::finish(const LogReport* combined) {
+void HtmlReport::log_not_shown(const LogReport&) {
+  ++state_->logs;
+}
+
+void HtmlReport::end(const LogReport* combined) {
   state_->finish(combined);
 }
 
 void write_html(const BatchReport& report, ByteSink& sink, const HtmlOptions& options) {
-  HtmlReport html(sink, report.since, report.until, report.combined_only, options);
-  for (const LogReport& log : report.logs) html.log(log);
-  html.finish(report.combined ? &*report.combined : nullptr);
+  HtmlReport html(sink, report.since, report.until, options);
+  render_report(report, html);
 }
 
 }  // namespace lwt

@@ -22,6 +22,7 @@
 
 #include "render/byte_sink.hpp"
 #include "render/call_tables.hpp"
+#include "render/renderer.hpp"
 #include "render/report.hpp"
 
 namespace lwt {
@@ -35,16 +36,18 @@ void write_html(const BatchReport& report, ByteSink& sink, const HtmlOptions& op
 // The same page written as the reports come. The overview stands in front of the sections, so
 // the sections are held (in memory, past a few MiB in an unlinked temporary file) until the last
 // log is in; the page is written whole by finish.
-class HtmlReport {
+class HtmlReport final : public Renderer {
  public:
   HtmlReport(ByteSink& sink, const std::optional<CivilDate>& since,
-             const std::optional<CivilDate>& until, bool combined_only, const HtmlOptions& options);
-  ~HtmlReport();
+             const std::optional<CivilDate>& until, const HtmlOptions& options);
+  ~HtmlReport() override;
   HtmlReport(const HtmlReport&) = delete;
   HtmlReport& operator=(const HtmlReport&) = delete;
 
-  void log(const LogReport& report);
-  void finish(const LogReport* combined);
+  void log(const LogReport& report) override;
+  // Counted among the logs of the page; its section number is kept.
+  void log_not_shown(const LogReport& report) override;
+  void end(const LogReport* combined) override;
 
  private:
   struct State;

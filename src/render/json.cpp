@@ -188,13 +188,12 @@ void write_totals(JsonWriter& json, const std::optional<ReportTotals>& totals) {
 void write_downloads(JsonWriter& json, const DownloadTable& table) {
   json.key("downloads");
   json.begin_array();
-  for (int slot = 1; slot <= table.distinct_files; ++slot) {
-    const auto at = static_cast<std::size_t>(slot);
+  for (const DownloadEntry entry : table.entries()) {
     json.begin_object(true);
     json.key("name");
-    json.log_text(table.download_names[at]);
+    json.log_text(entry.name);
     json.key("count");
-    json.number(table.download_counts[at]);
+    json.number(entry.count);
     json.end_object();
   }
   json.end_array();
@@ -363,9 +362,8 @@ struct JsonReport::State {
 };
 
 JsonReport::JsonReport(ByteSink& sink, const std::optional<CivilDate>& since,
-                       const std::optional<CivilDate>& until, bool combined_only,
-                       const call_tables::Settings& tables)
-    : state_(std::make_unique<State>(sink, tables)), combined_only_(combined_only) {
+                       const std::optional<CivilDate>& until, const call_tables::Settings& tables)
+    : state_(std::make_unique<State>(sink, tables)) {
   JsonWriter& json = state_->json;
   json.begin_object();
   json.key("format");
@@ -381,11 +379,10 @@ JsonReport::JsonReport(ByteSink& sink, const std::optional<CivilDate>& since,
 JsonReport::~JsonReport() = default;
 
 void JsonReport::log(const LogReport& report) {
-  if (combined_only_ && !report.failed()) return;
   write_log_report(state_->json, report, report.name, state_->settings);
 }
 
-void JsonReport::finish(const LogReport* combined) {
+void JsonReport::end(const LogReport* combined) {
   JsonWriter& json = state_->json;
   json.end_array();
   if (combined != nullptr) {
@@ -397,9 +394,8 @@ void JsonReport::finish(const LogReport* combined) {
 }
 
 void write_json(const BatchReport& report, ByteSink& sink) {
-  JsonReport json(sink, report.since, report.until, report.combined_only, report.tables);
-  for (const LogReport& log : report.logs) json.log(log);
-  json.finish(report.combined ? &*report.combined : nullptr);
+  JsonReport json(sink, report.since, report.until, report.tables);
+  render_report(report, json);
 }
 
 }  // namespace lwt

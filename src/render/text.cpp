@@ -48,29 +48,6 @@ int column_width(char32_t cp) {
   return 1;
 }
 
-// A name as it may be shown: control characters below U+0020 and U+007F as the glyphs of their
-// bytes, U+0080 to U+009F (which have none) as U+FFFD, the marks that turn the text's direction or
-// break its line as the visible text \u202E; a name that is not UTF-8 as code page 437.
-std::string readable_name(std::string_view name) {
-  if (!is_valid_utf8(name)) return cp437_to_utf8(name);
-  std::string text;
-  std::size_t at = 0;
-  while (at < name.size()) {
-    const std::size_t begin = at;
-    const char32_t cp = *next_code_point(name, at);
-    if (cp < 0x20 || cp == 0x7F) {
-      append_utf8(text, cp437_code_point(static_cast<std::uint8_t>(cp)));
-    } else if (cp >= 0x80 && cp <= 0x9F) {
-      append_utf8(text, 0xFFFD);
-    } else if (is_direction_or_line_mark(cp)) {
-      append_visible_escape(text, cp);
-    } else {
-      text.append(name.substr(begin, at - begin));
-    }
-  }
-  return text;
-}
-
 // Lines of UTF-8 text, broken at 80 columns, each ended with LF; never a control byte in them.
 class TextLines {
  public:
@@ -180,12 +157,11 @@ void write_downloads(const DownloadTable& table, TextLines& lines) {
     return;
   }
   constexpr std::size_t name_width = 12;
-  for (int slot = 1; slot <= table.distinct_files; ++slot) {
-    const auto at = static_cast<std::size_t>(slot);
-    const std::string& name = table.download_names[at];
-    lines.text(cp437_to_utf8(name));
-    if (name.size() < name_width) lines.text(std::string(name_width - name.size(), ' '));
-    lines.line(apply_template("     ###,###", table.download_counts[at]));
+  for (const DownloadEntry entry : table.entries()) {
+    lines.text(cp437_to_utf8(entry.name));
+    if (entry.name.size() < name_width)
+      lines.text(std::string(name_width - entry.name.size(), ' '));
+    lines.line(apply_template("     ###,###", entry.count));
   }
 }
 
@@ -249,28 +225,25 @@ struct TextReport::State {
 };
 
 TextReport::TextReport(ByteSink& sink, const std::optional<CivilDate>& since,
-                       const std::optional<CivilDate>& until, bool combined_only,
-                       const call_tables::Settings& tables)
-    : state_(std::make_unique<State>(sink, tables)), combined_only_(combined_only) {
+                       const std::optional<CivilDate>& until, const call_tables::Settings& tables)
+    : state_(std::make_unique<State>(sink, tables)) {
   write_dates(since, until, state_->lines);
 }
 
 TextReport::~TextReport() = default;
 
 void TextReport::log(const LogReport& report) {
-  if (combined_only_ && !report.failed()) return;
   state_->write(report, report.name);
 }
 
-void TextReport::finish(const LogReport* combined) {
+void TextReport::end(const LogReport* combined) {
   if (combined != nullptr) state_->write(*combined, figures::combined_name);
   state_->lines.flush();
 }
 
 void write_text(const BatchReport& report, ByteSink& sink) {
-  TextReport text(sink, report.since, report.until, report.combined_only, report.tables);
-  for (const LogReport& log : report.logs) text.log(log);
-  text.finish(report.combined ? &*report.combined : nullptr);
+  TextReport text(sink, report.since, report.until, report.tables);
+  render_report(report, text);
 }
 
 }  // namespace lwt
