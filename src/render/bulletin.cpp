@@ -433,8 +433,8 @@ class Screen {
     footer.put(Role::frame, glyphs_.single_rule, 2);
     if (settings_.since || settings_.until) {
       footer.put(Role::plain, " Sessions logged");
-      if (settings_.since) footer.put(Role::plain, " from " + figures::iso_date(*settings_.since));
-      if (settings_.until) footer.put(Role::plain, " to " + figures::iso_date(*settings_.until));
+      if (settings_.since) footer.put(Role::plain, " from " + iso_date(*settings_.since));
+      if (settings_.until) footer.put(Role::plain, " to " + iso_date(*settings_.until));
       footer.put(Role::plain, " only ");
     }
     footer.put(Role::frame, glyphs_.single_rule, bulletin_columns - footer.columns());

@@ -63,37 +63,16 @@ void append_digits(std::string& text, int value, int width) {
   while (length > 0) text.push_back(digits[--length]);
 }
 
-void append_day(std::string& text, const CivilDate& date, bool with_day) {
-  append_digits(text, date.year, 4);
-  text.push_back('-');
-  append_digits(text, date.month, 2);
-  if (!with_day) return;
-  text.push_back('-');
-  append_digits(text, date.day, 2);
-}
-
 }  // namespace
 
 std::string iso_minute(const CalendarMinute& minute) {
   std::string text;
   text.reserve(16);
-  append_day(text, civil_of_day(minute.day), true);
+  append_iso_date(text, civil_of_day(minute.day));
   text.push_back('T');
   append_digits(text, minute.minute / 60, 2);
   text.push_back(':');
   append_digits(text, minute.minute % 60, 2);
-  return text;
-}
-
-std::string iso_day(const CivilDate& date) {
-  std::string text;
-  append_day(text, date, true);
-  return text;
-}
-
-std::string iso_month(const CivilDate& date) {
-  std::string text;
-  append_day(text, date, false);
   return text;
 }
 

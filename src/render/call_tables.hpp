@@ -73,8 +73,5 @@ std::vector<CountRow> top_files(const DownloadTable& downloads, std::size_t top)
 CivilDate civil_of_day(std::int64_t day);
 // "YYYY-MM-DDTHH:MM".
 std::string iso_minute(const CalendarMinute& minute);
-// "YYYY-MM-DD", and "YYYY-MM" of a month's row.
-std::string iso_day(const CivilDate& date);
-std::string iso_month(const CivilDate& date);
 
 }  // namespace lwt::call_tables

@@ -121,15 +121,9 @@ std::string number(std::int64_t value) {
 
 // H:MM:SS of tenths of a second, the tenths dropped.
 std::string connect_time(std::int64_t tenths) {
-  const bool negative = tenths < 0;
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(tenths) : static_cast<std::uint64_t>(tenths);
-  const std::uint64_t seconds = magnitude / 10;
-  const auto two = [](std::uint64_t value) {
-    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-  };
-  return (negative ? "-" : "") + std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) +
-         ":" + two(seconds % 60);
+  std::string text;
+  append_hours_minutes_seconds(text, tenths, false);
+  return text;
 }
 
 // "YYYY-MM-DD HH:MM", or "-" for none.
@@ -169,11 +163,10 @@ void write_periods(const CallStatistics& calls, const call_tables::Settings& set
                {"Downloads"},
                {"Uploads"}});
   for (const call_tables::DayRow& row : rows) {
-    table.row(
-        {settings.by_month ? call_tables::iso_month(row.date) : call_tables::iso_day(row.date),
-         number(row.figures.calls), connect_time(row.figures.connect_tenths),
-         number(row.figures.downloads), number(row.figures.uploads)},
-        row.figures.calls);
+    table.row({settings.by_month ? iso_month(row.date) : iso_date(row.date),
+               number(row.figures.calls), connect_time(row.figures.connect_tenths),
+               number(row.figures.downloads), number(row.figures.uploads)},
+              row.figures.calls);
   }
   table.write(out);
 }

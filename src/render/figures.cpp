@@ -3,17 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/trim.hpp"
 #include "render/report_lines.hpp"
 
 namespace lwt::figures {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  const std::size_t end = text.find_last_not_of(' ');
-  return text.substr(begin, end - begin + 1);
-}
 
 std::string two_digits(int value) {
   return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
@@ -56,12 +50,6 @@ std::array<Counter, counter_count> counters(const Tally& tally) {
 
 bool has_logon(const CallerStatistics& statistics) {
   return !(statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ');
-}
-
-std::string iso_date(const CivilDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
 }
 
 std::optional<std::string> iso_minute(std::string_view date, std::string_view time) {

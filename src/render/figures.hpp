@@ -32,8 +32,6 @@ bool has_logon(const CallerStatistics& statistics);
 // "YYYY-MM-DDTHH:MM" of a logged date and time by the program's calendar rules (hour 12, the
 // century of two-digit years); absent where the date or the time does not read.
 std::optional<std::string> iso_minute(std::string_view date, std::string_view time);
-// "YYYY-MM-DD".
-std::string iso_date(const CivilDate& date);
 
 // The exact sum of the durations in seconds: a whole number where it is one ("7384"), else
 // with its tenth ("7384.5").

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "base/trim.hpp"
 #include "io/memory_records.hpp"
 #include "io/posix_file.hpp"
 #include "render/call_tables.hpp"
@@ -121,12 +122,6 @@ std::string name_html(std::string_view name) {
   return out;
 }
 
-std::string_view trimmed(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-}
-
 void append_number(std::string& out, std::int64_t value) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -168,20 +163,7 @@ void append_two_digits(std::string& out, std::int64_t value) {
 
 // A connect time: H:MM:SS, and its tenth where it has one.
 void append_connect_time(std::string& out, std::int64_t tenths) {
-  const bool negative = tenths < 0;
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(tenths) : static_cast<std::uint64_t>(tenths);
-  const std::uint64_t seconds = magnitude / 10;
-  if (negative) out.push_back('-');
-  append_number(out, static_cast<std::int64_t>(seconds / 3600));
-  out.push_back(':');
-  append_two_digits(out, static_cast<std::int64_t>(seconds / 60 % 60));
-  out.push_back(':');
-  append_two_digits(out, static_cast<std::int64_t>(seconds % 60));
-  if (magnitude % 10 != 0) {
-    out.push_back('.');
-    out.push_back(static_cast<char>('0' + magnitude % 10));
-  }
+  append_hours_minutes_seconds(out, tenths, true);
 }
 
 // A minute of the calendar, 1986-06-29 18:56; a dash for none.
@@ -774,12 +756,12 @@ std::int64_t bucket_of(PeriodUnit unit, const CivilDate& date) {
 
 // A bucket by its first day: the day, the Monday of the week, the month, the year.
 std::string bucket_label(PeriodUnit unit, const CivilDate& date) {
-  const std::string iso = figures::iso_date(date);
+  const std::string iso = iso_date(date);
   switch (unit) {
     case PeriodUnit::day:
       return iso;
     case PeriodUnit::week:
-      return figures::iso_date(civil_of_days(week_of(days_since_epoch(date)) * 7 - 3));
+      return iso_date(civil_of_days(week_of(days_since_epoch(date)) * 7 - 3));
     case PeriodUnit::month:
       return iso.substr(0, 7);
     case PeriodUnit::year:
@@ -854,7 +836,7 @@ void write_period_figures(std::string& out, const CallStatistics& calls, bool by
              {by_month ? "Month" : "Day", "Calls", "Connect time", "Downloads", "Uploads"}, true);
   for (const call_tables::DayRow& row : rows) {
     if (row.figures.calls == 0) continue;
-    const std::string iso = figures::iso_date(row.date);
+    const std::string iso = iso_date(row.date);
     plain_row_head(out, by_month ? std::string_view(iso).substr(0, 7) : std::string_view(iso));
     count_cell(out, row.figures.calls);
     time_cell(out, row.figures.connect_tenths);
@@ -1172,8 +1154,8 @@ struct HtmlReport::State {
     }
     if (since || until) {
       html += " Sessions logged on";
-      if (since) html += " from " + figures::iso_date(*since);
-      if (until) html += " to " + figures::iso_date(*until);
+      if (since) html += " from " + iso_date(*since);
+      if (until) html += " to " + iso_date(*until);
       html += " only.";
     }
     html += "</p>\n</header>\n<main>\n";

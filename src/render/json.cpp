@@ -264,10 +264,10 @@ void write_call_figures(JsonWriter& json, const Tally& tally,
     json.begin_object(true);
     if (settings.by_month) {
       json.key("month");
-      json.log_text(call_tables::iso_month(row.date));
+      json.log_text(iso_month(row.date));
     } else {
       json.key("date");
-      json.log_text(call_tables::iso_day(row.date));
+      json.log_text(iso_date(row.date));
     }
     write_call_counts(json, row.figures);
     json.end_object();
@@ -350,7 +350,7 @@ void write_log_report(JsonWriter& json, const LogReport& report, std::string_vie
 
 void write_date(JsonWriter& json, std::string_view key, const std::optional<CivilDate>& date) {
   json.key(key);
-  json.optional_text(date ? std::optional(figures::iso_date(*date)) : std::nullopt);
+  json.optional_text(date ? std::optional(iso_date(*date)) : std::nullopt);
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ void write_weekdays(const CallStatistics& calls, std::string_view name, RowSink&
 void write_days(const CallStatistics& calls, std::string_view name,
                 const call_tables::Settings& settings, RowSink& rows) {
   for (const call_tables::DayRow& row : call_tables::period_rows(calls, settings)) {
-    const std::string period =
-        settings.by_month ? call_tables::iso_month(row.date) : call_tables::iso_day(row.date);
+    const std::string period = settings.by_month ? iso_month(row.date) : iso_date(row.date);
     const std::array values = {RowValue::text(name),
                                RowValue::text(period),
                                RowValue::integer(row.figures.calls),

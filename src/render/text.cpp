@@ -18,36 +18,6 @@
 namespace lwt {
 namespace {
 
-// The columns a character takes in a terminal: none for combining marks and zero-width
-// characters, two for the wide characters of East Asian scripts, one for the rest (every glyph
-// of code page 437 among them).
-int column_width(char32_t cp) {
-  struct Range {
-    char32_t first;
-    char32_t last;
-  };
-  static constexpr Range zero_width[] = {
-      {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A},
-      {0x064B, 0x065F}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x1AB0, 0x1AFF},
-      {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064},
-      {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
-  };
-  static constexpr Range wide[] = {
-      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
-      {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
-      {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-  };
-  if (cp < 0x0300) return 1;  // Latin, and most glyphs of code page 437
-  for (const Range& r : zero_width) {
-    if (cp >= r.first && cp <= r.last) return 0;
-  }
-  for (const Range& r : wide) {
-    if (cp >= r.first && cp <= r.last) return 2;
-  }
-  return 1;
-}
-
 // Lines of UTF-8 text, broken at 80 columns, each ended with LF; never a control byte in them.
 class TextLines {
  public:
@@ -203,8 +173,8 @@ void write_dates(const std::optional<CivilDate>& since, const std::optional<Civi
                  TextLines& lines) {
   if (!since && !until) return;
   lines.text("Sessions logged on");
-  if (since) lines.text(" from " + figures::iso_date(*since));
-  if (until) lines.text(" to " + figures::iso_date(*until));
+  if (since) lines.text(" from " + iso_date(*since));
+  if (until) lines.text(" to " + iso_date(*until));
   lines.line(" only");
   lines.line_end();
 }
