@@ -32,6 +32,7 @@
 #include "batch/written_files.hpp"
 #include "io/replacement_file.hpp"
 #include "io/signal_watch.hpp"
+#include "render/figures.hpp"
 #include "tally/download_order.hpp"
 #include "tally/parts.hpp"
 #include "tally/scan_records.hpp"
@@ -374,7 +375,7 @@ void CombinedReport::add(const LogReport& report) {
 
 LogReport CombinedReport::finish() {
   LogReport report;
-  report.name = "*combined*";
+  report.name = figures::combined_name;
   report.tally = std::move(tally_);
   Trace trace;
   trace.current_line.clear();
@@ -560,7 +561,7 @@ int run_batch(const BatchOptions& options, SignalWatch& signals, std::FILE* err)
     std::optional<LogReport> whole;
     if (header.combined) whole = combined.finish();
     if (auto refused = writer->end(whole ? &*whole : nullptr)) {
-      tell(whole ? whole->name : "*combined*", *refused);
+      tell(whole ? whole->name : std::string(figures::combined_name), *refused);
       all_reported = false;
     }
     if (progress) progress->finish();

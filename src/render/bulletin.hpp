@@ -29,6 +29,7 @@
 
 #include "base/date_time.hpp"
 #include "render/byte_sink.hpp"
+#include "render/call_tables.hpp"
 #include "render/renderer.hpp"
 #include "render/report.hpp"
 
@@ -38,9 +39,9 @@ inline constexpr int bulletin_lines = 23;
 inline constexpr int bulletin_columns = 79;
 
 struct BulletinSettings {
-  bool ascii = false;     // plain ASCII, no colour
-  bool no_names = false;  // no caller named
-  std::size_t top = 10;   // at most this many files and callers (0: as many as fit)
+  bool ascii = false;                          // plain ASCII, no colour
+  bool no_names = false;                       // no caller named
+  std::size_t top = call_tables::default_top;  // files and callers at most (0: as many as fit)
   std::optional<CivilDate> since;
   std::optional<CivilDate> until;
 };
