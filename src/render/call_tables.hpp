@@ -34,9 +34,21 @@ struct Settings {
 // The weekdays in the order of calls_by_weekday, Monday first.
 inline constexpr std::array<std::string_view, 7> weekday_names = {
     "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-// The keys of the durations, in the order of DurationBucket.
-inline constexpr std::array<std::string_view, duration_buckets> duration_keys = {
-    "under_5_min", "5_to_15_min", "15_to_30_min", "30_to_60_min", "over_60_min"};
+// The buckets of the connect times, in the order of DurationBucket: the JSON key, the text
+// report's label, the HTML chart's bar (HTML text) and its table's row.
+struct DurationRow {
+  std::string_view key;
+  std::string_view text_label;
+  std::string_view chart_label_html;
+  std::string_view row_label;
+};
+inline constexpr std::array<DurationRow, duration_buckets> duration_rows = {{
+    {"under_5_min", "under 5 min", "&lt;5", "Under 5 minutes"},
+    {"5_to_15_min", "5 to 15 min", "5–15", "5 to 15 minutes"},
+    {"15_to_30_min", "15 to 30 min", "15–30", "15 to 30 minutes"},
+    {"30_to_60_min", "30 to 60 min", "30–60", "30 to 60 minutes"},
+    {"over_60_min", "60 min and more", "60+", "60 minutes and more"},
+}};
 
 struct DayRow {
   CivilDate date;  // the day; for a month, its first day

@@ -146,9 +146,6 @@ std::string top_heading(std::string_view what, std::size_t shown, std::size_t al
   return text;
 }
 
-constexpr std::array<std::string_view, duration_buckets> duration_labels = {
-    "under 5 min", "5 to 15 min", "15 to 30 min", "30 to 60 min", "60 min and more"};
-
 void write_periods(const CallStatistics& calls, const call_tables::Settings& settings,
                    const TextLineOut& out) {
   heading(out, settings.by_month ? "CALLS BY MONTH" : "CALLS BY DAY");
@@ -272,8 +269,9 @@ void write_call_text(const Tally& tally, const call_tables::Settings& settings,
   heading(out, "CALLS BY CONNECT TIME");
   Table durations({{"Connect time", Align::left}, {"Calls"}});
   for (std::size_t k = 0; k < duration_buckets; ++k) {
-    durations.row({std::string(duration_labels[k]), number(calls.durations[k])},
-                  calls.durations[k]);
+    durations.row(
+        {std::string(call_tables::duration_rows[k].text_label), number(calls.durations[k])},
+        calls.durations[k]);
   }
   durations.write(out);
 }

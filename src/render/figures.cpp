@@ -5,6 +5,7 @@
 
 #include "base/trim.hpp"
 #include "render/report_lines.hpp"
+#include "tally/figure_table.hpp"
 
 namespace lwt::figures {
 namespace {
@@ -16,36 +17,11 @@ std::string two_digits(int value) {
 }  // namespace
 
 std::array<Counter, counter_count> counters(const Tally& tally) {
-  const CallerStatistics& s = tally.statistics;
-  const std::int64_t user_calls = s.calls_1200_baud + s.calls_300_baud;
-  return {{
-      {"files_downloaded", s.files_downloaded},
-      {"downloads_xmodem", s.downloads_xmodem},
-      {"downloads_ascii", s.downloads_ascii},
-      {"download_aborts", s.download_aborts},
-      {"files_uploaded", s.files_uploaded},
-      {"uploads_xmodem", s.uploads_xmodem},
-      {"uploads_ascii", s.uploads_ascii},
-      {"upload_aborts", s.upload_aborts},
-      {"calls_switched_450", s.calls_switched_450},
-      {"security_limit_changes", s.security_limit_changes},
-      {"operator_pages", s.operator_pages},
-      {"security_violations", s.security_violations},
-      {"users_locked_out", s.users_locked_out},
-      {"exits_to_dos", s.exits_to_dos},
-      {"locked_out_attempts", s.locked_out_attempts},
-      {"password_failures", s.password_failures},
-      {"password_changes", s.password_changes},
-      {"sysop_sessions", s.sysop_sessions},
-      {"logons_denied", s.logons_denied},
-      {"calls_1200_baud", s.calls_1200_baud},
-      {"calls_300_baud", s.calls_300_baud},
-      {"calls_8_data_bits", s.calls_8_data_bits},
-      {"calls_7_data_bits", s.calls_7_data_bits},
-      {"distinct_files", tally.downloads.distinct_files},
-      {"user_calls", user_calls},
-      {"all_calls", user_calls + s.sysop_sessions},
-  }};
+  std::array<Counter, counter_count> values{};
+  for (std::size_t k = 0; k < counter_count; ++k) {
+    values[k] = {figure_table[k].key, figure_value(figure_table[k], tally)};
+  }
+  return values;
 }
 
 bool has_logon(const CallerStatistics& statistics) {

@@ -20,7 +20,7 @@ struct Counter {
   std::string_view key;
   std::int64_t value;
 };
-inline constexpr std::size_t counter_count = 26;
+inline constexpr std::size_t counter_count = 26;  // the rows of figure_table
 
 // The counters in the order of the format: the log's counts, distinct_files, and the report's
 // user_calls (calls at 1200 and 300 baud only) and all_calls (those and the sysop's sessions).

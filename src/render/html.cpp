@@ -25,6 +25,7 @@
 #include "render/figures.hpp"
 #include "render/notes.hpp"
 #include "render/report_lines.hpp"
+#include "tally/figure_table.hpp"
 
 namespace lwt {
 
@@ -518,18 +519,6 @@ void card_head(std::string& out, std::string_view heading) {
 // ---------------------------------------------------------------------------------------------
 // One log's report.
 
-// The JSON keys of the report's figure lines, in the order of the lines.
-constexpr std::array<std::string_view, 8> communications_keys = {
-    "sysop_sessions",    "calls_1200_baud",   "calls_300_baud", "calls_switched_450",
-    "calls_8_data_bits", "calls_7_data_bits", "user_calls",     "all_calls"};
-constexpr std::array<std::string_view, 9> file_section_keys = {
-    "files_downloaded", "distinct_files", "downloads_xmodem", "downloads_ascii", "files_uploaded",
-    "uploads_xmodem",   "uploads_ascii",  "download_aborts",  "upload_aborts"};
-constexpr std::array<std::string_view, 9> system_control_keys = {
-    "users_locked_out", "security_limit_changes", "security_violations",
-    "logons_denied",    "locked_out_attempts",    "password_failures",
-    "password_changes", "exits_to_dos",           "operator_pages"};
-
 // The label of a figure line: its template in front of the figure.
 std::string_view line_label(std::string_view numeric_template) {
   return trimmed(numeric_template.substr(0, numeric_template.find('#')));
@@ -543,11 +532,10 @@ void group_head(std::string& out, std::string_view heading) {
 
 template <std::size_t N>
 void report_group(std::string& out, std::string_view heading,
-                  const std::array<report_lines::FigureLine, N>& lines,
-                  const std::array<std::string_view, N>& keys) {
+                  const std::array<const FigureRow*, N>& rows, const Tally& tally) {
   group_head(out, trimmed(heading.substr(0, heading.find(':'))));
-  for (std::size_t k = 0; k < N; ++k) {
-    keyed_count_row(out, keys[k], line_label(lines[k].numeric_template), lines[k].value);
+  for (const FigureRow* row : rows) {
+    keyed_count_row(out, row->key, line_label(row->report_line), figure_value(*row, tally));
   }
   out += "</tbody>\n";
 }
@@ -572,12 +560,9 @@ void write_report_figures(std::string& out, const LogReport& report) {
       "<table data-figure=\"report\">\n"
       "<caption>As the board&#39;s report prints them</caption>\n"
       "<thead><tr><th scope=\"col\">Figure</th><th scope=\"col\">Count</th></tr></thead>\n";
-  report_group(out, report_lines::communications_heading, report_lines::communications(tally),
-               communications_keys);
-  report_group(out, report_lines::file_section_heading, report_lines::file_section(tally),
-               file_section_keys);
-  report_group(out, report_lines::system_control_heading, report_lines::system_control(tally),
-               system_control_keys);
+  report_group(out, report_lines::communications_heading, communications_rows, tally);
+  report_group(out, report_lines::file_section_heading, file_section_rows, tally);
+  report_group(out, report_lines::system_control_heading, system_control_rows, tally);
   std::optional<figures::TotalsFigures> totals;
   if (report.totals) totals = figures::totals_figures(*report.totals);
   group_head(out, "Time");
@@ -688,21 +673,21 @@ void write_weekdays(std::string& out, const CallStatistics& calls) {
                 nullptr, heads);
 }
 
-constexpr std::array<std::string_view, duration_buckets> duration_keys = {
-    "under_5_min", "5_to_15_min", "15_to_30_min", "30_to_60_min", "over_60_min"};
-
 void write_durations(std::string& out, const CallStatistics& calls) {
   Chart chart;
   chart.key = "durations";
   chart.title = "Calls by connect time in minutes";
   chart.unit = "calls";
-  for (const std::string_view label : {"&lt;5", "5–15", "15–30", "30–60", "60+"})
-    chart.bars.push_back({std::string(label), 0});
-  const std::array<std::string, duration_buckets> heads = {"Under 5 minutes", "5 to 15 minutes",
-                                                           "15 to 30 minutes", "30 to 60 minutes",
-                                                           "60 minutes and more"};
+  std::array<std::string, duration_buckets> heads;
+  std::array<std::string_view, duration_buckets> keys;
+  for (std::size_t k = 0; k < duration_buckets; ++k) {
+    const call_tables::DurationRow& row = call_tables::duration_rows[k];
+    chart.bars.push_back({std::string(row.chart_label_html), 0});
+    heads[k] = row.row_label;
+    keys[k] = row.key;
+  }
   write_buckets(out, "Connect times", chart, "No calls.", "Calls by their connect time",
-                {"Connect time", "Calls"}, calls.durations, duration_keys.data(), heads);
+                {"Connect time", "Calls"}, calls.durations, keys.data(), heads);
 }
 
 // The bars of the period: as many as fit a chart readably, the days gathered into weeks,
@@ -1026,16 +1011,10 @@ void write_overview_row(std::string& out, const LogReport& report, std::string_v
   };
   logon_cell(s.first_logon_date, s.first_logon_time);
   logon_cell(s.last_logon_date, s.last_logon_time);
-  const auto counters = figures::counters(report.tally);
-  const auto counter = [&](std::string_view key) {
-    for (const figures::Counter& c : counters) {
-      if (c.key == key) return c.value;
-    }
-    return std::int64_t{0};
-  };
-  count_cell(out, counter("all_calls"));
-  count_cell(out, counter("files_downloaded"));
-  count_cell(out, counter("files_uploaded"));
+  // A key that is not in the table does not compile.
+  count_cell(out, figure_value(figure_row("all_calls"), report.tally));
+  count_cell(out, figure_value(figure_row("files_downloaded"), report.tally));
+  count_cell(out, figure_value(figure_row("files_uploaded"), report.tally));
   if (report.totals) {
     const figures::TotalsFigures totals = figures::totals_figures(*report.totals);
     out += "<td>";

@@ -301,7 +301,7 @@ void write_call_figures(JsonWriter& json, const Tally& tally,
   json.key("durations");
   json.begin_object(true);
   for (std::size_t k = 0; k < duration_buckets; ++k) {
-    json.key(call_tables::duration_keys[k]);
+    json.key(call_tables::duration_rows[k].key);
     json.number(calls.durations[k]);
   }
   json.end_object();
