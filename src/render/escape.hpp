@@ -47,4 +47,13 @@ void append_csv_name(std::string& out, std::string_view name);
 // that is not UTF-8 as code page 437.
 std::string readable_name(std::string_view name);
 
+// Code page 437 bytes of a log as HTML text: every byte its glyph (a control byte too: ESC is
+// U+2190), & < > " and ' as character references, so the text is safe in content and in
+// attribute values alike.
+void append_html_log_text(std::string& out, std::string_view cp437_bytes);
+// A name (of a log, a member, a reason): UTF-8 as it is, its control characters as the glyphs of
+// their bytes, C1 controls and noncharacters as U+FFFD; a name that is not UTF-8 as code page
+// 437. Escaped as above.
+void append_html_name(std::string& out, std::string_view name);
+
 }  // namespace lwt

@@ -22,6 +22,7 @@
 
 #include "render/byte_sink.hpp"
 #include "render/call_tables.hpp"
+#include "render/escape.hpp"
 #include "render/renderer.hpp"
 #include "render/report.hpp"
 
@@ -53,14 +54,5 @@ class HtmlReport final : public Renderer {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// Code page 437 bytes of a log as HTML text: every byte its glyph (a control byte too: ESC is
-// U+2190), & < > " and ' as character references, so the text is safe in content and in
-// attribute values alike.
-void append_html_log_text(std::string& out, std::string_view cp437_bytes);
-// A name (of a log, a member, a reason): UTF-8 as it is, its control characters as the glyphs of
-// their bytes, C1 controls and noncharacters as U+FFFD; a name that is not UTF-8 as code page
-// 437. Escaped as above.
-void append_html_name(std::string& out, std::string_view name);
 
 }  // namespace lwt
