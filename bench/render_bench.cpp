@@ -67,7 +67,7 @@ std::string decoded(const std::string& bytes) {
 }
 
 Json logon_json(const lwt::CallerStatistics& s, const std::string& date, const std::string& time) {
-  if (!lwt::figures::has_logon(s)) return nullptr;
+  if (!lwt::has_logon(s)) return nullptr;
   const auto iso = lwt::figures::iso_minute(date, time);
   return Json{
       {"date", decoded(date)}, {"time", decoded(time)}, {"iso", iso ? Json(*iso) : Json(nullptr)}};

@@ -234,7 +234,7 @@ class Screen {
     period.put(Role::label, " Period");
     period.blanks_to(label_width);
     const CallerStatistics& statistics = tally.statistics;
-    if (!figures::has_logon(statistics)) {
+    if (!has_logon(statistics)) {
       period.put(Role::plain, "no call logged");
       end(period);
       return;

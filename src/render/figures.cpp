@@ -24,10 +24,6 @@ std::array<Counter, counter_count> counters(const Tally& tally) {
   return values;
 }
 
-bool has_logon(const CallerStatistics& statistics) {
-  return !(statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ');
-}
-
 std::optional<std::string> iso_minute(std::string_view date, std::string_view time) {
   const std::optional<CivilDate> day = calendar_date(date);
   const std::optional<int> minute = calendar_minute(time);

@@ -101,7 +101,7 @@ void write_logon(std::string& out, std::string_view key, const std::string& date
 }
 
 void write_period(std::string& out, const CallerStatistics& statistics) {
-  if (!figures::has_logon(statistics)) {
+  if (!has_logon(statistics)) {
     out += "<p class=\"muted\">No logon line in this log.</p>\n";
     return;
   }
@@ -502,7 +502,7 @@ void write_overview_row(std::string& out, const LogReport& report, std::string_v
   const auto logon_cell = [&](const std::string& date, const std::string& time) {
     out += "<td>";
     const std::optional<std::string> iso =
-        figures::has_logon(s) ? figures::iso_minute(date, time) : std::nullopt;
+        has_logon(s) ? figures::iso_minute(date, time) : std::nullopt;
     if (iso) {
       out += "<time datetime=\"";
       out += *iso;
@@ -511,7 +511,7 @@ void write_overview_row(std::string& out, const LogReport& report, std::string_v
       out.push_back(' ');
       out += iso->substr(11);
       out += "</time>";
-    } else if (figures::has_logon(s)) {
+    } else if (has_logon(s)) {
       append_html_log_text(out, trimmed(date));
     } else {
       out += "&#8212;";

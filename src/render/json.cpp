@@ -148,7 +148,7 @@ class JsonWriter {
 void write_logon(JsonWriter& json, std::string_view key, const CallerStatistics& statistics,
                  const std::string& date, const std::string& time) {
   json.key(key);
-  if (!figures::has_logon(statistics)) {
+  if (!has_logon(statistics)) {
     json.null();
     return;
   }

@@ -21,7 +21,7 @@ RowValue optional_text(const std::optional<std::string>& text) {
 
 std::optional<std::string> logon_iso(const CallerStatistics& s, const std::string& date,
                                      const std::string& time) {
-  if (!figures::has_logon(s)) return std::nullopt;
+  if (!has_logon(s)) return std::nullopt;
   return figures::iso_minute(date, time);
 }
 

@@ -35,10 +35,6 @@ bool earlier(const std::string& date, const std::string& time, const std::string
   return !than || *place < *than;
 }
 
-bool has_period(const CallerStatistics& statistics) {
-  return !(statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ');
-}
-
 void add_counters(CallerStatistics& into, const CallerStatistics& other) {
   for (const FigureRow& row : figure_table) {
     if (row.counter != nullptr) into.*row.counter += other.*row.counter;
@@ -55,8 +51,8 @@ void add_counters(CallerStatistics& into, const CallerStatistics& other) {
 }
 
 void add_period(CallerStatistics& into, const CallerStatistics& other) {
-  if (!has_period(other)) return;
-  if (!has_period(into)) {
+  if (!has_logon(other)) return;
+  if (!has_logon(into)) {
     into.first_logon_date = other.first_logon_date;
     into.first_logon_time = other.first_logon_time;
     into.last_logon_date = other.last_logon_date;

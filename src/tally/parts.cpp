@@ -39,10 +39,6 @@ std::optional<std::int64_t> cut_near(RecordSource& source, std::int64_t top, std
   return std::nullopt;
 }
 
-bool has_period(const CallerStatistics& statistics) {
-  return !(statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ');
-}
-
 bool xmodem_letter(const std::string& protocol_letter) {
   return protocol_letter.size() == 1 && (protocol_letter[0] == 'X' || protocol_letter[0] == 'x');
 }
@@ -141,7 +137,7 @@ void join_newer_part(PartTally& older, PartTally& newer) {
   const bool older_met_logon = into.first_logon_date != no_logon_met;
   after.first_logon_date = older_met_logon ? into.first_logon_date : above.first_logon_date;
   after.first_logon_time = older_met_logon ? into.first_logon_time : above.first_logon_time;
-  const bool newer_has_period = has_period(above);
+  const bool newer_has_period = has_logon(above);
   after.last_logon_date = newer_has_period ? above.last_logon_date : into.last_logon_date;
   after.last_logon_time = newer_has_period ? above.last_logon_time : into.last_logon_time;
   after.protocol_letter = into.protocol_letter_known ? into.protocol_letter : above.protocol_letter;

@@ -70,6 +70,11 @@ inline CallerStatistics fresh_statistics() {
   return statistics;
 }
 
+// Whether the scan has met a logon line: the period texts are the log's.
+inline bool has_logon(const CallerStatistics& statistics) {
+  return !(statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ');
+}
+
 inline constexpr int download_table_limit = 500;  // the interactive report's table
 inline constexpr int no_download_limit = -1;      // batch reports keep every name
 
