@@ -235,7 +235,7 @@ void table_memory(benchmark::State& state) {
       // Newest first, as the backward scan meets the days.
       const std::int64_t first = lwt::days_since_epoch(lwt::CivilDate{1984, 1, 1});
       for (std::int64_t day = first + 36524; day >= first; --day) {
-        days->add(day, lwt::DayFigures{1, 6000, 1, 0});
+        days->add(day, lwt::CallCounts{1, 6000, 1, 0});
       }
       per_day = static_cast<double>(heap_in_use() - before) / 36525;
     }

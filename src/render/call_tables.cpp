@@ -32,13 +32,6 @@ std::vector<const typename Map::value_type*> entries_of(const Map& map) {
   return entries;
 }
 
-void add(DayFigures& into, const DayFigures& figures) {
-  into.calls += figures.calls;
-  into.connect_tenths += figures.connect_tenths;
-  into.downloads += figures.downloads;
-  into.uploads += figures.uploads;
-}
-
 }  // namespace
 
 CivilDate civil_of_day(std::int64_t day) {
@@ -96,9 +89,9 @@ std::vector<DayRow> month_rows(const CallStatistics& calls) {
     const CivilDate date = civil_of_day(day);
     if (rows.empty() || rows.back().date.month != date.month ||
         rows.back().date.year != date.year) {
-      rows.push_back(DayRow{CivilDate{date.year, date.month, 1}, DayFigures{}});
+      rows.push_back(DayRow{CivilDate{date.year, date.month, 1}, CallCounts{}});
     }
-    add(rows.back().figures, calls.days.on(day));
+    rows.back().figures += calls.days.on(day);
   }
   return rows;
 }

@@ -52,7 +52,7 @@ inline constexpr std::array<DurationRow, duration_buckets> duration_rows = {{
 
 struct DayRow {
   CivilDate date;  // the day; for a month, its first day
-  DayFigures figures;
+  CallCounts figures;
 };
 
 // Every day from the earliest to the latest with calls, the days without calls included (not

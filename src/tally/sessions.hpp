@@ -27,7 +27,7 @@ struct CallFacts {
 
 // With the caller table the call is to be counted in, its entry is fetched into the cache ahead.
 CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
-                     const TextMap<CallerFigures>* callers = nullptr);
+                     const TextTable<CallerFigures>* callers = nullptr);
 
 // Adds one call to the figures; downloads and uploads are those of its session.
 void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts& call,
