@@ -37,12 +37,7 @@ void write_list_page_header(const Tally& tally, LineSink& sink) {
 
 }  // namespace
 
-void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink& sink, Trace& trace,
-                       DurationForm durations) {
-  const auto duration = [durations](const std::string& text) {
-    return durations == DurationForm::whole ? report_lines::hours_and_minutes(text)
-                                            : report_lines::first_six(text);
-  };
+void write_report_counts(const Tally& tally, LineSink& sink, Trace& trace) {
   trace.set_step(Step::report_header);
   write_header_line(tally.statistics, sink);
   sink.line(" ");  // the screen's top rule
@@ -59,6 +54,15 @@ void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink&
   trace.set_step(Step::stats_page_2);
   write_heading(sink, report_lines::system_control_heading);
   write_figures(sink, report_lines::system_control(tally));
+}
+
+void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink& sink, Trace& trace,
+                       DurationForm durations) {
+  const auto duration = [durations](const std::string& text) {
+    return durations == DurationForm::whole ? report_lines::hours_and_minutes(text)
+                                            : report_lines::first_six(text);
+  };
+  write_report_counts(tally, sink, trace);
   sink.text(report_lines::utilisation_label);
   sink.line(duration(totals.utilisation_text));
   sink.text(report_lines::elapsed_label);

@@ -91,22 +91,8 @@ constexpr std::string_view not_computed = "(not computed)";
 // The 36 lines of the report text where the totals could not be computed: the same lines, the
 // three figures of the totals shown as not computed.
 void write_report_without_totals(const Tally& tally, LineSink& sink) {
-  write_header_line(tally.statistics, sink);
-  sink.line(" ");
-  sink.line(report_lines::communications_heading);
-  for (const auto& line : report_lines::communications(tally)) {
-    sink.line(report_lines::figure_text(line));
-  }
-  sink.line(" ");
-  sink.line(report_lines::file_section_heading);
-  for (const auto& line : report_lines::file_section(tally)) {
-    sink.line(report_lines::figure_text(line));
-  }
-  sink.line("  ");
-  sink.line(report_lines::system_control_heading);
-  for (const auto& line : report_lines::system_control(tally)) {
-    sink.line(report_lines::figure_text(line));
-  }
+  Trace trace;
+  write_report_counts(tally, sink, trace);
   sink.text(report_lines::utilisation_label);
   sink.line(not_computed);
   sink.text(report_lines::elapsed_label);
