@@ -69,6 +69,15 @@ std::string iso_minute(const CalendarMinute& minute) {
   return text;
 }
 
+const PeriodTable& period_table(bool by_month) {
+  static constexpr PeriodTable by_day = {"days", "date", "CALLS BY DAY", "Date",    "Calls per day",
+                                         "Day",  "Days", "day",          &iso_date, &day_rows};
+  static constexpr PeriodTable by_calendar_month = {
+      "months", "month",  "CALLS BY MONTH", "Month",    "Calls per month",
+      "Month",  "Months", "month",          &iso_month, &month_rows};
+  return by_month ? by_calendar_month : by_day;
+}
+
 std::vector<DayRow> day_rows(const CallStatistics& calls) {
   std::vector<DayRow> rows;
   if (calls.days.empty()) return rows;
@@ -97,7 +106,7 @@ std::vector<DayRow> month_rows(const CallStatistics& calls) {
 }
 
 std::vector<DayRow> period_rows(const CallStatistics& calls, const Settings& settings) {
-  return settings.by_month ? month_rows(calls) : day_rows(calls);
+  return period_table(settings.by_month).rows(calls);
 }
 
 std::vector<CountRow> speed_rows(const CallStatistics& calls) {

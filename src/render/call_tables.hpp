@@ -63,6 +63,21 @@ std::vector<DayRow> month_rows(const CallStatistics& calls);
 // Days or months, as the settings ask.
 std::vector<DayRow> period_rows(const CallStatistics& calls, const Settings& settings);
 
+// The period's table by day and by month, as every format names it and its rows.
+struct PeriodTable {
+  std::string_view key;     // of the JSON array and the HTML table: "days"
+  std::string_view column;  // of a row's period, in JSON and CSV: "date"
+  std::string_view text_heading;
+  std::string_view text_column;
+  std::string_view html_heading;  // of the section without calls
+  std::string_view html_column;
+  std::string_view html_rows;                   // the caption's "Days"
+  std::string_view unit;                        // "day"
+  std::string (*label)(const CivilDate& date);  // "1986-06-29", "1986-06"
+  std::vector<DayRow> (*rows)(const CallStatistics& calls);
+};
+const PeriodTable& period_table(bool by_month);
+
 struct CountRow {
   std::string name;  // the log's bytes (code page 437)
   std::int64_t count = 0;

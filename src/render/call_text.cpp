@@ -148,21 +148,19 @@ std::string top_heading(std::string_view what, std::size_t shown, std::size_t al
 
 void write_periods(const CallStatistics& calls, const call_tables::Settings& settings,
                    const TextLineOut& out) {
-  heading(out, settings.by_month ? "CALLS BY MONTH" : "CALLS BY DAY");
+  const call_tables::PeriodTable& period = call_tables::period_table(settings.by_month);
+  heading(out, period.text_heading);
   const std::vector<call_tables::DayRow> rows = call_tables::period_rows(calls, settings);
   if (rows.empty()) {
     out("  No call with a readable date");
     return;
   }
-  Table table({{settings.by_month ? "Month" : "Date", Align::left},
-               {"Calls"},
-               {"Connect"},
-               {"Downloads"},
-               {"Uploads"}});
+  Table table(
+      {{period.text_column, Align::left}, {"Calls"}, {"Connect"}, {"Downloads"}, {"Uploads"}});
   for (const call_tables::DayRow& row : rows) {
-    table.row({settings.by_month ? iso_month(row.date) : iso_date(row.date),
-               number(row.figures.calls), connect_time(row.figures.connect_tenths),
-               number(row.figures.downloads), number(row.figures.uploads)},
+    table.row({period.label(row.date), number(row.figures.calls),
+               connect_time(row.figures.connect_tenths), number(row.figures.downloads),
+               number(row.figures.uploads)},
               row.figures.calls);
   }
   table.write(out);

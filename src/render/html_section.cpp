@@ -295,11 +295,10 @@ std::vector<PeriodBar> period_bars(const std::vector<call_tables::DayRow>& rows,
 // Calls and connect time over the whole period, in two charts; the table of the days (or
 // months) with calls beside the first.
 void write_period_figures(std::string& out, const CallStatistics& calls, bool by_month) {
-  const std::vector<call_tables::DayRow> rows =
-      by_month ? call_tables::month_rows(calls) : call_tables::day_rows(calls);
-  const std::string_view row_unit = by_month ? "month" : "day";
+  const call_tables::PeriodTable& period = call_tables::period_table(by_month);
+  const std::vector<call_tables::DayRow> rows = period.rows(calls);
   if (rows.empty()) {
-    card_head(out, by_month ? "Calls per month" : "Calls per day");
+    card_head(out, period.html_heading);
     out += "<p class=\"muted\">No calls with a readable date.</p>\n</div>\n";
     return;
   }
@@ -321,14 +320,13 @@ void write_period_figures(std::string& out, const CallStatistics& calls, bool by
   card_head(out, calls_chart.title);
   write_chart_or_none(out, calls_chart, "No calls.");
   figures_details(out);
-  const std::string caption = std::string(by_month ? "Months" : "Days") + " with calls (the " +
-                              std::string(row_unit) + "s without are left out)";
-  table_head(out, by_month ? "months" : "days", caption,
-             {by_month ? "Month" : "Day", "Calls", "Connect time", "Downloads", "Uploads"}, true);
+  const std::string caption = std::string(period.html_rows) + " with calls (the " +
+                              std::string(period.unit) + "s without are left out)";
+  table_head(out, period.key, caption,
+             {period.html_column, "Calls", "Connect time", "Downloads", "Uploads"}, true);
   for (const call_tables::DayRow& row : rows) {
     if (row.figures.calls == 0) continue;
-    const std::string iso = iso_date(row.date);
-    plain_row_head(out, by_month ? std::string_view(iso).substr(0, 7) : std::string_view(iso));
+    plain_row_head(out, period.label(row.date));
     count_cell(out, row.figures.calls);
     time_cell(out, row.figures.connect_tenths);
     count_cell(out, row.figures.downloads);

@@ -258,17 +258,13 @@ void write_call_figures(JsonWriter& json, const Tally& tally,
   write_counts(json, "calls_by_hour", calls.by_hour);
   write_counts(json, "calls_by_weekday", calls.by_weekday);
 
-  json.key(settings.by_month ? "months" : "days");
+  const call_tables::PeriodTable& period = call_tables::period_table(settings.by_month);
+  json.key(period.key);
   json.begin_array();
-  for (const call_tables::DayRow& row : call_tables::period_rows(calls, settings)) {
+  for (const call_tables::DayRow& row : period.rows(calls)) {
     json.begin_object(true);
-    if (settings.by_month) {
-      json.key("month");
-      json.log_text(iso_month(row.date));
-    } else {
-      json.key("date");
-      json.log_text(iso_date(row.date));
-    }
+    json.key(period.column);
+    json.log_text(period.label(row.date));
     write_call_counts(json, row.figures);
     json.end_object();
   }

@@ -90,8 +90,9 @@ void write_weekdays(const CallStatistics& calls, std::string_view name, RowSink&
 
 void write_days(const CallStatistics& calls, std::string_view name,
                 const call_tables::Settings& settings, RowSink& rows) {
-  for (const call_tables::DayRow& row : call_tables::period_rows(calls, settings)) {
-    const std::string period = settings.by_month ? iso_month(row.date) : iso_date(row.date);
+  const call_tables::PeriodTable& table = call_tables::period_table(settings.by_month);
+  for (const call_tables::DayRow& row : table.rows(calls)) {
+    const std::string period = table.label(row.date);
     const std::array values = {RowValue::text(name),
                                RowValue::text(period),
                                RowValue::integer(row.figures.calls),
@@ -149,9 +150,10 @@ std::vector<Column> table_columns(CsvTable table, const call_tables::Settings& s
     case CsvTable::weekdays:
       return {{"log", V::text}, {"weekday", V::text}, {"calls", V::integer}};
     case CsvTable::days:
-      return {{"log", V::text},          {settings.by_month ? "month" : "date", V::text},
-              {"calls", V::integer},     {"connect_seconds", V::real},
-              {"downloads", V::integer}, {"uploads", V::integer}};
+      return {
+          {"log", V::text},          {call_tables::period_table(settings.by_month).column, V::text},
+          {"calls", V::integer},     {"connect_seconds", V::real},
+          {"downloads", V::integer}, {"uploads", V::integer}};
     case CsvTable::speeds:
     case CsvTable::cities:
       return {{"log", V::text},
