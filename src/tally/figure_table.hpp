@@ -121,13 +121,20 @@ inline std::int64_t figure_value(const FigureRow& row, const Tally& tally) {
 // The rows of a report group in the order of its lines.
 template <std::size_t N>
 consteval std::array<const FigureRow*, N> report_group_rows(ReportGroup group) {
+  // By places in the table, not by pointers: an address is compared with none only at run time
+  // under the sanitizers.
+  std::array<std::size_t, N> place{};
+  std::array<bool, N> filled{};
+  for (std::size_t k = 0; k < figure_table.size(); ++k) {
+    if (figure_table[k].group != group) continue;
+    place.at(figure_table[k].line) = k;
+    filled.at(figure_table[k].line) = true;
+  }
+  for (const bool line_filled : filled) {
+    if (!line_filled) throw "a line of the group has no figure";
+  }
   std::array<const FigureRow*, N> lines{};
-  for (const FigureRow& row : figure_table) {
-    if (row.group == group) lines.at(row.line) = &row;
-  }
-  for (const FigureRow* row : lines) {
-    if (row == nullptr) throw "a line of the group has no figure";
-  }
+  for (std::size_t k = 0; k < N; ++k) lines[k] = &figure_table[place[k]];
   return lines;
 }
 inline constexpr auto communications_rows =
