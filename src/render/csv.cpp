@@ -46,9 +46,14 @@ class CsvWriter {
         field(value.boolean_value() ? "true" : "false");
         return;
       case ValueType::text:
-        scratch_.clear();
-        append_csv_name(scratch_, value.text_value());
-        field(scratch_);
+        // A table's rows begin with their log's name: escaped once for all of them.
+        if (value.text_value() != last_text_ || !text_held_) {
+          last_text_.assign(value.text_value());
+          last_escaped_.clear();
+          append_csv_name(last_escaped_, last_text_);
+          text_held_ = true;
+        }
+        field(last_escaped_);
         return;
       case ValueType::log_text:
         scratch_.clear();
@@ -79,6 +84,9 @@ class CsvWriter {
   ByteSink& sink_;
   std::string row_;
   std::string scratch_;
+  std::string last_text_;
+  std::string last_escaped_;
+  bool text_held_ = false;
   bool first_ = true;
 };
 
