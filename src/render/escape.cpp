@@ -206,4 +206,22 @@ void append_html_name(std::string& out, std::string_view name) {
   }
 }
 
+std::string bulletin_name(std::string_view utf8) {
+  std::string bytes;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const std::optional<char32_t> cp = next_code_point(utf8, at);
+    if (!cp) {
+      bytes.push_back('.');
+      ++at;
+    } else if (*cp < 0x80) {
+      bytes.push_back(static_cast<char>(*cp));  // a control character becomes '.' on the line
+    } else {
+      const int byte = cp437_byte(*cp);
+      bytes.push_back(byte < 0 ? '?' : byte < 0x80 ? '.' : static_cast<char>(byte));
+    }
+  }
+  return bytes;
+}
+
 }  // namespace lwt

@@ -56,4 +56,9 @@ void append_html_log_text(std::string& out, std::string_view cp437_bytes);
 // 437. Escaped as above.
 void append_html_name(std::string& out, std::string_view name);
 
+// The bulletin: a name of the command line (UTF-8) as code page 437 bytes, each character as
+// the byte of its glyph, '?' where code page 437 has none; the glyphs of control bytes (ESC's
+// arrow) and control characters as '.', so that no control byte reaches a caller's terminal.
+std::string bulletin_name(std::string_view utf8);
+
 }  // namespace lwt
