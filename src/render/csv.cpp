@@ -12,6 +12,19 @@
 namespace lwt {
 namespace {
 
+// Most texts, names and log texts alike, are printable ASCII without a backslash and begin with
+// no character a spreadsheet would take for a formula: their escaped form is the text itself.
+bool stands_as_it_is(std::string_view text) {
+  if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) {
+    return false;
+  }
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || byte == '\\') return false;
+  }
+  return true;
+}
+
 class CsvWriter {
  public:
   explicit CsvWriter(ByteSink& sink) : sink_(sink) {}
@@ -46,16 +59,19 @@ class CsvWriter {
         field(value.boolean_value() ? "true" : "false");
         return;
       case ValueType::text:
-        // A table's rows begin with their log's name: escaped once for all of them.
-        if (value.text_value() != last_text_ || !text_held_) {
-          last_text_.assign(value.text_value());
-          last_escaped_.clear();
-          append_csv_name(last_escaped_, last_text_);
-          text_held_ = true;
+        if (stands_as_it_is(value.text_value())) {
+          field(value.text_value());
+          return;
         }
-        field(last_escaped_);
+        scratch_.clear();
+        append_csv_name(scratch_, value.text_value());
+        field(scratch_);
         return;
       case ValueType::log_text:
+        if (stands_as_it_is(value.text_value())) {
+          field(value.text_value());
+          return;
+        }
         scratch_.clear();
         append_csv_log_text(scratch_, value.text_value());
         field(scratch_);
@@ -84,9 +100,6 @@ class CsvWriter {
   ByteSink& sink_;
   std::string row_;
   std::string scratch_;
-  std::string last_text_;
-  std::string last_escaped_;
-  bool text_held_ = false;
   bool first_ = true;
 };
 
