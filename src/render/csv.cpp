@@ -14,15 +14,24 @@ namespace {
 
 // Most texts, names and log texts alike, are printable ASCII without a backslash and begin with
 // no character a spreadsheet would take for a formula: their escaped form is the text itself.
-bool stands_as_it_is(std::string_view text) {
+// Looked at in one pass, without a branch per byte, which also tells whether the field needs its
+// quotation marks (a comma or one of them in it).
+struct PlainText {
+  bool plain = false;
+  bool quoted = false;
+};
+PlainText plain_text(std::string_view text) {
   if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) {
-    return false;
+    return {};
   }
+  bool other = false;
+  bool quoted = false;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F || byte == '\\') return false;
+    other |= (byte < 0x20) | (byte >= 0x7F) | (byte == '\\');
+    quoted |= (byte == ',') | (byte == '"');
   }
-  return true;
+  return {!other, quoted};
 }
 
 class CsvWriter {
@@ -37,6 +46,18 @@ class CsvWriter {
       row_.append(text);
       return;
     }
+    quoted(text);
+  }
+  // A text of printable ASCII, quoted or not as plain_text found.
+  void plain_field(std::string_view text, bool quote) {
+    separate();
+    if (quote) {
+      quoted(text);
+    } else {
+      row_.append(text);
+    }
+  }
+  void quoted(std::string_view text) {
     row_.push_back('"');
     for (const char c : text) {
       if (c == '"') row_.push_back('"');
@@ -49,8 +70,8 @@ class CsvWriter {
       case ValueType::null:
         field("");
         return;
-      case ValueType::integer:
-        field(std::to_string(value.integer_value()));
+      case ValueType::integer:  // a number has no comma: never quoted
+        plain_field(std::to_string(value.integer_value()), false);
         return;
       case ValueType::real:
         field(figures::seconds_text(value.tenths_value()));
@@ -59,8 +80,8 @@ class CsvWriter {
         field(value.boolean_value() ? "true" : "false");
         return;
       case ValueType::text:
-        if (stands_as_it_is(value.text_value())) {
-          field(value.text_value());
+        if (const PlainText plain = plain_text(value.text_value()); plain.plain) {
+          plain_field(value.text_value(), plain.quoted);
           return;
         }
         scratch_.clear();
@@ -68,8 +89,8 @@ class CsvWriter {
         field(scratch_);
         return;
       case ValueType::log_text:
-        if (stands_as_it_is(value.text_value())) {
-          field(value.text_value());
+        if (const PlainText plain = plain_text(value.text_value()); plain.plain) {
+          plain_field(value.text_value(), plain.quoted);
           return;
         }
         scratch_.clear();
