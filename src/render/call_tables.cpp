@@ -146,20 +146,22 @@ std::vector<CountRow> top_cities(const CallStatistics& calls, std::size_t top) {
 
 std::vector<CountRow> top_files(const DownloadTable& downloads, std::size_t top) {
   // The slots of the table, ranked by their name and count.
-  std::vector<DownloadEntry> slots;
+  struct Slot {
+    const std::string* name;
+    std::int64_t count;
+  };
+  std::vector<Slot> slots;
   slots.reserve(downloads.entries().size());
-  for (const DownloadEntry entry : downloads.entries()) slots.push_back(entry);
-  std::vector<const DownloadEntry*> entries;
+  for (const DownloadEntry entry : downloads.entries()) slots.push_back({&entry.name, entry.count});
+  std::vector<const Slot*> entries;
   entries.reserve(slots.size());
-  for (const DownloadEntry& slot : slots) entries.push_back(&slot);
+  for (const Slot& slot : slots) entries.push_back(&slot);
   rank(
-      entries, top, [](const DownloadEntry& slot) { return slot.name; },
-      [](const DownloadEntry& slot) { return slot.count; });
+      entries, top, [](const Slot& slot) -> const std::string& { return *slot.name; },
+      [](const Slot& slot) { return slot.count; });
   std::vector<CountRow> rows;
   rows.reserve(entries.size());
-  for (const DownloadEntry* slot : entries) {
-    rows.push_back(CountRow{std::string(slot->name), slot->count});
-  }
+  for (const Slot* slot : entries) rows.push_back(CountRow{*slot->name, slot->count});
   return rows;
 }
 

@@ -92,7 +92,7 @@ struct DownloadIndex {
 
 // A name of the download table and its count.
 struct DownloadEntry {
-  std::string_view name;
+  const std::string& name;
   std::int64_t count;
 };
 
