@@ -177,7 +177,7 @@ void many_callers_render(benchmark::State& state) {
     lwt::StringSink sink;
     if (format == json) lwt::write_json(report, sink);
     if (format == text) lwt::write_text(report, sink);
-    if (format == csv_callers) lwt::write_csv(report, lwt::CsvRows::callers, sink);
+    if (format == csv_callers) lwt::write_csv(report, lwt::CsvTable::callers, sink);
     output = sink.bytes().size();
     benchmark::DoNotOptimize(sink.bytes().data());
   }
@@ -236,7 +236,7 @@ void table_memory(benchmark::State& state) {
       // Newest first, as the backward scan meets the days.
       const std::int64_t first = lwt::days_since_epoch(lwt::CivilDate{1984, 1, 1});
       for (std::int64_t day = first + 36524; day >= first; --day) {
-        days->add(day, lwt::DayFigures{1, 6000, 1, 0});
+        days->add(day, lwt::CallCounts{1, 6000, 1, 0});
       }
       per_day = static_cast<double>(heap_in_use() - before) / 36525;
     }

@@ -67,7 +67,7 @@ std::string decoded(const std::string& bytes) {
 }
 
 Json logon_json(const lwt::CallerStatistics& s, const std::string& date, const std::string& time) {
-  if (!lwt::figures::has_logon(s)) return nullptr;
+  if (!lwt::has_logon(s)) return nullptr;
   const auto iso = lwt::figures::iso_minute(date, time);
   return Json{
       {"date", decoded(date)}, {"time", decoded(time)}, {"iso", iso ? Json(*iso) : Json(nullptr)}};
@@ -161,8 +161,8 @@ void csv_reports(benchmark::State& state) {
   const lwt::BatchReport report = batch_of(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     lwt::StringSink sink;
-    lwt::write_csv(report, lwt::CsvRows::summary, sink);
-    lwt::write_csv(report, lwt::CsvRows::downloads, sink);
+    lwt::write_csv(report, lwt::CsvTable::summary, sink);
+    lwt::write_csv(report, lwt::CsvTable::downloads, sink);
     benchmark::DoNotOptimize(sink.bytes().data());
   }
 }

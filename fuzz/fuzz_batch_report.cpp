@@ -75,12 +75,12 @@ std::vector<std::vector<std::string>> strict_csv_rows(std::string_view text) {
   return rows;
 }
 
-std::string csv_of(lwt::CsvRows kind, const lwt::LogReport& report, const lwt::LogReport& whole) {
+std::string csv_of(lwt::CsvTable kind, const lwt::LogReport& report, const lwt::LogReport& whole) {
   lwt::StringSink bytes;
   {
     lwt::CsvReport csv(bytes, kind);
     csv.log(report);
-    csv.finish(&whole);
+    csv.end(&whole);
   }
   return bytes.bytes();
 }
@@ -109,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   lwt::StringSink json_bytes;
   {
-    lwt::JsonReport json(json_bytes, settings.dates.since, settings.dates.until, false);
+    lwt::JsonReport json(json_bytes, settings.dates.since, settings.dates.until);
     json.log(report);
-    json.finish(&whole);
+    json.end(&whole);
   }
   const nlohmann::json parsed = nlohmann::json::parse(json_bytes.bytes());  // throws if malformed
   if (!report.failed() && parsed["logs"][0]["counters"]["files_downloaded"].get<std::int64_t>() !=
@@ -121,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   lwt::StringSink text_bytes;
   {
-    lwt::TextReport text(text_bytes, settings.dates.since, settings.dates.until, false);
+    lwt::TextReport text(text_bytes, settings.dates.since, settings.dates.until);
     text.log(report);
-    text.finish(&whole);
+    text.end(&whole);
   }
   for (const char c : text_bytes.bytes()) {
     const auto byte = static_cast<unsigned char>(c);
@@ -132,14 +132,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The rows of a log that could not be read are left out.
   const std::size_t logs = report.failed() ? 1 : 2;
-  for (const lwt::CsvRows kind :
-       {lwt::CsvRows::summary, lwt::CsvRows::downloads, lwt::CsvRows::hours, lwt::CsvRows::weekdays,
-        lwt::CsvRows::days, lwt::CsvRows::speeds, lwt::CsvRows::callers, lwt::CsvRows::cities,
-        lwt::CsvRows::files}) {
+  for (const lwt::CsvTable kind :
+       {lwt::CsvTable::summary, lwt::CsvTable::downloads, lwt::CsvTable::hours,
+        lwt::CsvTable::weekdays, lwt::CsvTable::days, lwt::CsvTable::speeds, lwt::CsvTable::callers,
+        lwt::CsvTable::cities, lwt::CsvTable::files}) {
     const auto rows = strict_csv_rows(csv_of(kind, report, whole));
-    if (kind == lwt::CsvRows::summary && rows.size() != 1 + logs) std::abort();
-    if (kind == lwt::CsvRows::hours && rows.size() != 1 + 24 * logs) std::abort();
-    if (kind == lwt::CsvRows::downloads) {
+    if (kind == lwt::CsvTable::summary && rows.size() != 1 + logs) std::abort();
+    if (kind == lwt::CsvTable::hours && rows.size() != 1 + 24 * logs) std::abort();
+    if (kind == lwt::CsvTable::downloads) {
       // Every downloaded file of the log, then of the combined report, with its count.
       std::vector<const lwt::DownloadTable*> tables;
       if (!report.failed()) tables.push_back(&report.tally.downloads);

@@ -173,4 +173,65 @@ std::string duration_text(float hours, float minutes, float seconds) {
   return hours_text + ":" + minutes_text + ":" + seconds_text;
 }
 
+namespace {
+
+// At least width digits, zeros in front.
+void append_digits(std::string& out, std::int64_t value, int width) {
+  char digits[24];
+  int length = 0;
+  const bool negative = value < 0;
+  std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    digits[length++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) out.push_back('-');
+  for (int k = length; k < width; ++k) out.push_back('0');
+  while (length > 0) out.push_back(digits[--length]);
+}
+
+void append_year_and_month(std::string& out, const CivilDate& date) {
+  append_digits(out, date.year, 4);
+  out.push_back('-');
+  append_digits(out, date.month, 2);
+}
+
+}  // namespace
+
+void append_iso_date(std::string& out, const CivilDate& date) {
+  append_year_and_month(out, date);
+  out.push_back('-');
+  append_digits(out, date.day, 2);
+}
+
+std::string iso_date(const CivilDate& date) {
+  std::string text;
+  append_iso_date(text, date);
+  return text;
+}
+
+std::string iso_month(const CivilDate& date) {
+  std::string text;
+  append_year_and_month(text, date);
+  return text;
+}
+
+void append_hours_minutes_seconds(std::string& out, std::int64_t tenths, bool with_tenth) {
+  const bool negative = tenths < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(tenths) : static_cast<std::uint64_t>(tenths);
+  const std::uint64_t seconds = magnitude / 10;
+  if (negative) out.push_back('-');
+  out += std::to_string(seconds / 3600);
+  out.push_back(':');
+  append_digits(out, static_cast<std::int64_t>(seconds / 60 % 60), 2);
+  out.push_back(':');
+  append_digits(out, static_cast<std::int64_t>(seconds % 60), 2);
+  if (with_tenth && magnitude % 10 != 0) {
+    out.push_back('.');
+    out.push_back(static_cast<char>('0' + magnitude % 10));
+  }
+}
+
 }  // namespace lwt

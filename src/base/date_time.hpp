@@ -47,6 +47,15 @@ std::optional<int> calendar_minute(std::string_view time);
 std::int64_t days_since_epoch(const CivilDate& date);
 CivilDate civil_of_days(std::int64_t days);
 
+// "YYYY-MM-DD", and "YYYY-MM" of its month.
+std::string iso_date(const CivilDate& date);
+std::string iso_month(const CivilDate& date);
+void append_iso_date(std::string& out, const CivilDate& date);
+
+// "H:MM:SS" of a duration in tenths of a second, hours as many digits as they take, and ".T"
+// after it where the tenth is not 0 and with_tenth asks for it.
+void append_hours_minutes_seconds(std::string& out, std::int64_t tenths, bool with_tenth);
+
 // "  2:03:04": hours at least three characters wide, minutes and seconds two digits.
 std::string duration_text(float hours, float minutes, float seconds);
 

@@ -16,4 +16,9 @@ void append_utf8(std::string& out, char32_t code_point);
 std::optional<char32_t> next_code_point(std::string_view text, std::size_t& at);
 bool is_valid_utf8(std::string_view text);
 
+// The columns a character takes in a terminal: none for combining marks and zero-width
+// characters, two for the wide characters of East Asian scripts, one for the rest (every glyph
+// of code page 437 among them).
+int column_width(char32_t code_point);
+
 }  // namespace lwt

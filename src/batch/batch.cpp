@@ -38,6 +38,7 @@
 #include "batch/written_files.hpp"
 #include "io/replacement_file.hpp"
 #include "io/signal_watch.hpp"
+#include "render/figures.hpp"
 #include "tally/download_order.hpp"
 #include "tally/parts.hpp"
 #include "tally/resume.hpp"
@@ -446,7 +447,7 @@ void CombinedReport::add(const LogReport& report) {
 
 LogReport CombinedReport::finish() {
   LogReport report;
-  report.name = "*combined*";
+  report.name = figures::combined_name;
   report.tally = std::move(tally_);
   Trace trace;
   trace.current_line.clear();
@@ -691,7 +692,7 @@ int run_batch_with(const BatchOptions& options, SignalWatch& signals, std::FILE*
       whole->run_notes = content.take_notes();
     }
     if (auto refused = writer->end(whole ? &*whole : nullptr)) {
-      tell(whole ? whole->name : "*combined*", *refused);
+      tell(whole ? whole->name : std::string(figures::combined_name), *refused);
       all_reported = false;
     }
     if (progress) progress->finish();

@@ -46,15 +46,20 @@ class SignalWatch;
 class WrittenFiles;
 struct ArchiveMember;
 
+// Plain members of folders and archives are read when their base name matches the member glob;
+// by default, names beginning with CALLERS in any case.
+inline constexpr std::string_view default_member_glob = "[Cc][Aa][Ll][Ll][Ee][Rr][Ss]*";
+inline constexpr std::uint64_t default_max_member_size = std::uint64_t{64} << 30;  // 64 GiB
+
 struct InputSettings {
   static constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
 
   // Matched against base names with case ignored (fnmatch with FNM_CASEFOLD).
-  std::string member_glob = "CALLERS*";
+  std::string member_glob{default_member_glob};
   // A member expanding past this goes on in an unlinked temporary file.
   std::uint64_t memory_limit = 256 * mebibyte;
   // A member expanding past this is an archive bomb: a failed log.
-  std::uint64_t max_member_size = 64 * 1024 * mebibyte;
+  std::uint64_t max_member_size = default_max_member_size;
   // Where temporary files are made; empty: $TMPDIR, else /tmp.
   std::string temporary_folder;
   // The descriptor that `-` reads.

@@ -151,27 +151,6 @@ std::string count_text(std::int64_t count) {
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
-// A name of the command line (UTF-8) as code page 437 bytes: each character as the byte of its
-// glyph, '?' where code page 437 has none; the glyphs of control bytes (← is ESC's) and control
-// characters as '.'.
-std::string cp437_of_name(std::string_view utf8) {
-  std::string bytes;
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    const std::optional<char32_t> cp = next_code_point(utf8, at);
-    if (!cp) {
-      bytes.push_back('.');
-      ++at;
-    } else if (*cp < 0x80) {
-      bytes.push_back(static_cast<char>(*cp));  // a control character becomes '.' on the line
-    } else {
-      const int byte = cp437_byte(*cp);
-      bytes.push_back(byte < 0 ? '?' : byte < 0x80 ? '.' : static_cast<char>(byte));
-    }
-  }
-  return bytes;
-}
-
 // A text cut to a width; a long name of a log keeps its end, where its file name is.
 std::string keep_end(std::string text, std::size_t width) {
   if (text.size() <= width) return text;
@@ -195,7 +174,7 @@ class Screen {
 
   std::string write(const LogReport& report, std::string_view title) {
     const CallStatistics& calls = report.tally.calls;
-    write_title(cp437_of_name(title));
+    write_title(bulletin_name(title));
     write_period(report.tally);
     // The files share the calls' line, or take the blank line after it.
     if (write_calls(report.tally) == 1) blank_line();
@@ -234,7 +213,7 @@ class Screen {
     period.put(Role::label, " Period");
     period.blanks_to(label_width);
     const CallerStatistics& statistics = tally.statistics;
-    if (!figures::has_logon(statistics)) {
+    if (!has_logon(statistics)) {
       period.put(Role::plain, "no call logged");
       end(period);
       return;
@@ -433,8 +412,8 @@ class Screen {
     footer.put(Role::frame, glyphs_.single_rule, 2);
     if (settings_.since || settings_.until) {
       footer.put(Role::plain, " Sessions logged");
-      if (settings_.since) footer.put(Role::plain, " from " + figures::iso_date(*settings_.since));
-      if (settings_.until) footer.put(Role::plain, " to " + figures::iso_date(*settings_.until));
+      if (settings_.since) footer.put(Role::plain, " from " + iso_date(*settings_.since));
+      if (settings_.until) footer.put(Role::plain, " to " + iso_date(*settings_.until));
       footer.put(Role::plain, " only ");
     }
     footer.put(Role::frame, glyphs_.single_rule, bulletin_columns - footer.columns());
@@ -463,7 +442,7 @@ void BulletinReport::log(const LogReport& report) {
   sink_.write(bulletin_screen(report, report.name, settings_));
 }
 
-void BulletinReport::finish(const LogReport* combined) {
+void BulletinReport::end(const LogReport* combined) {
   if (combined != nullptr) sink_.write(bulletin_screen(*combined, combined_title, settings_));
   sink_.write("\x1A");
 }

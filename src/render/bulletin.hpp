@@ -29,6 +29,8 @@
 
 #include "base/date_time.hpp"
 #include "render/byte_sink.hpp"
+#include "render/call_tables.hpp"
+#include "render/renderer.hpp"
 #include "render/report.hpp"
 
 namespace lwt {
@@ -37,9 +39,9 @@ inline constexpr int bulletin_lines = 23;
 inline constexpr int bulletin_columns = 79;
 
 struct BulletinSettings {
-  bool ascii = false;     // plain ASCII, no colour
-  bool no_names = false;  // no caller named
-  std::size_t top = 10;   // at most this many files and callers (0: as many as fit)
+  bool ascii = false;                          // plain ASCII, no colour
+  bool no_names = false;                       // no caller named
+  std::size_t top = call_tables::default_top;  // files and callers at most (0: as many as fit)
   std::optional<CivilDate> since;
   std::optional<CivilDate> until;
 };
@@ -51,14 +53,14 @@ std::string bulletin_screen(const LogReport& report, std::string_view title,
 
 // The bulletin written as the reports come: a screen for each log reported, the combined one
 // when there is one, and the final 0x1A.
-class BulletinReport {
+class BulletinReport final : public Renderer {
  public:
   BulletinReport(ByteSink& sink, BulletinSettings settings);
   BulletinReport(const BulletinReport&) = delete;
   BulletinReport& operator=(const BulletinReport&) = delete;
 
-  void log(const LogReport& report);
-  void finish(const LogReport* combined);
+  void log(const LogReport& report) override;
+  void end(const LogReport* combined) override;
 
  private:
   ByteSink& sink_;

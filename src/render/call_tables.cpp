@@ -32,13 +32,6 @@ std::vector<const typename Map::value_type*> entries_of(const Map& map) {
   return entries;
 }
 
-void add(DayFigures& into, const DayFigures& figures) {
-  into.calls += figures.calls;
-  into.connect_tenths += figures.connect_tenths;
-  into.downloads += figures.downloads;
-  into.uploads += figures.uploads;
-}
-
 }  // namespace
 
 CivilDate civil_of_day(std::int64_t day) {
@@ -63,21 +56,12 @@ void append_digits(std::string& text, int value, int width) {
   while (length > 0) text.push_back(digits[--length]);
 }
 
-void append_day(std::string& text, const CivilDate& date, bool with_day) {
-  append_digits(text, date.year, 4);
-  text.push_back('-');
-  append_digits(text, date.month, 2);
-  if (!with_day) return;
-  text.push_back('-');
-  append_digits(text, date.day, 2);
-}
-
 }  // namespace
 
 std::string iso_minute(const CalendarMinute& minute) {
   std::string text;
   text.reserve(16);
-  append_day(text, civil_of_day(minute.day), true);
+  append_iso_date(text, civil_of_day(minute.day));
   text.push_back('T');
   append_digits(text, minute.minute / 60, 2);
   text.push_back(':');
@@ -85,16 +69,13 @@ std::string iso_minute(const CalendarMinute& minute) {
   return text;
 }
 
-std::string iso_day(const CivilDate& date) {
-  std::string text;
-  append_day(text, date, true);
-  return text;
-}
-
-std::string iso_month(const CivilDate& date) {
-  std::string text;
-  append_day(text, date, false);
-  return text;
+const PeriodTable& period_table(bool by_month) {
+  static constexpr PeriodTable by_day = {"days", "date", "CALLS BY DAY", "Date",    "Calls per day",
+                                         "Day",  "Days", "day",          &iso_date, &day_rows};
+  static constexpr PeriodTable by_calendar_month = {
+      "months", "month",  "CALLS BY MONTH", "Month",    "Calls per month",
+      "Month",  "Months", "month",          &iso_month, &month_rows};
+  return by_month ? by_calendar_month : by_day;
 }
 
 std::vector<DayRow> day_rows(const CallStatistics& calls) {
@@ -117,15 +98,15 @@ std::vector<DayRow> month_rows(const CallStatistics& calls) {
     const CivilDate date = civil_of_day(day);
     if (rows.empty() || rows.back().date.month != date.month ||
         rows.back().date.year != date.year) {
-      rows.push_back(DayRow{CivilDate{date.year, date.month, 1}, DayFigures{}});
+      rows.push_back(DayRow{CivilDate{date.year, date.month, 1}, CallCounts{}});
     }
-    add(rows.back().figures, calls.days.on(day));
+    rows.back().figures += calls.days.on(day);
   }
   return rows;
 }
 
 std::vector<DayRow> period_rows(const CallStatistics& calls, const Settings& settings) {
-  return settings.by_month ? month_rows(calls) : day_rows(calls);
+  return period_table(settings.by_month).rows(calls);
 }
 
 std::vector<CountRow> speed_rows(const CallStatistics& calls) {
@@ -170,11 +151,8 @@ std::vector<CountRow> top_files(const DownloadTable& downloads, std::size_t top)
     std::int64_t count;
   };
   std::vector<Slot> slots;
-  slots.reserve(static_cast<std::size_t>(downloads.distinct_files));
-  for (int slot = 1; slot <= downloads.distinct_files; ++slot) {
-    const auto at = static_cast<std::size_t>(slot);
-    slots.push_back(Slot{&downloads.download_names[at], downloads.download_counts[at]});
-  }
+  slots.reserve(downloads.entries().size());
+  for (const DownloadEntry entry : downloads.entries()) slots.push_back({&entry.name, entry.count});
   std::vector<const Slot*> entries;
   entries.reserve(slots.size());
   for (const Slot& slot : slots) entries.push_back(&slot);

@@ -34,13 +34,25 @@ struct Settings {
 // The weekdays in the order of calls_by_weekday, Monday first.
 inline constexpr std::array<std::string_view, 7> weekday_names = {
     "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-// The keys of the durations, in the order of DurationBucket.
-inline constexpr std::array<std::string_view, duration_buckets> duration_keys = {
-    "under_5_min", "5_to_15_min", "15_to_30_min", "30_to_60_min", "over_60_min"};
+// The buckets of the connect times, in the order of DurationBucket: the JSON key, the text
+// report's label, the HTML chart's bar (HTML text) and its table's row.
+struct DurationRow {
+  std::string_view key;
+  std::string_view text_label;
+  std::string_view chart_label_html;
+  std::string_view row_label;
+};
+inline constexpr std::array<DurationRow, duration_buckets> duration_rows = {{
+    {"under_5_min", "under 5 min", "&lt;5", "Under 5 minutes"},
+    {"5_to_15_min", "5 to 15 min", "5–15", "5 to 15 minutes"},
+    {"15_to_30_min", "15 to 30 min", "15–30", "15 to 30 minutes"},
+    {"30_to_60_min", "30 to 60 min", "30–60", "30 to 60 minutes"},
+    {"over_60_min", "60 min and more", "60+", "60 minutes and more"},
+}};
 
 struct DayRow {
   CivilDate date;  // the day; for a month, its first day
-  DayFigures figures;
+  CallCounts figures;
 };
 
 // Every day from the earliest to the latest with calls, the days without calls included (not
@@ -50,6 +62,21 @@ std::vector<DayRow> day_rows(const CallStatistics& calls);
 std::vector<DayRow> month_rows(const CallStatistics& calls);
 // Days or months, as the settings ask.
 std::vector<DayRow> period_rows(const CallStatistics& calls, const Settings& settings);
+
+// The period's table by day and by month, as every format names it and its rows.
+struct PeriodTable {
+  std::string_view key;     // of the JSON array and the HTML table: "days"
+  std::string_view column;  // of a row's period, in JSON and CSV: "date"
+  std::string_view text_heading;
+  std::string_view text_column;
+  std::string_view html_heading;  // of the section without calls
+  std::string_view html_column;
+  std::string_view html_rows;                   // the caption's "Days"
+  std::string_view unit;                        // "day"
+  std::string (*label)(const CivilDate& date);  // "1986-06-29", "1986-06"
+  std::vector<DayRow> (*rows)(const CallStatistics& calls);
+};
+const PeriodTable& period_table(bool by_month);
 
 struct CountRow {
   std::string name;  // the log's bytes (code page 437)
@@ -73,8 +100,5 @@ std::vector<CountRow> top_files(const DownloadTable& downloads, std::size_t top)
 CivilDate civil_of_day(std::int64_t day);
 // "YYYY-MM-DDTHH:MM".
 std::string iso_minute(const CalendarMinute& minute);
-// "YYYY-MM-DD", and "YYYY-MM" of a month's row.
-std::string iso_day(const CivilDate& date);
-std::string iso_month(const CivilDate& date);
 
 }  // namespace lwt::call_tables

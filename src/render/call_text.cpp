@@ -121,15 +121,9 @@ std::string number(std::int64_t value) {
 
 // H:MM:SS of tenths of a second, the tenths dropped.
 std::string connect_time(std::int64_t tenths) {
-  const bool negative = tenths < 0;
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(tenths) : static_cast<std::uint64_t>(tenths);
-  const std::uint64_t seconds = magnitude / 10;
-  const auto two = [](std::uint64_t value) {
-    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-  };
-  return (negative ? "-" : "") + std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) +
-         ":" + two(seconds % 60);
+  std::string text;
+  append_hours_minutes_seconds(text, tenths, false);
+  return text;
 }
 
 // "YYYY-MM-DD HH:MM", or "-" for none.
@@ -152,28 +146,22 @@ std::string top_heading(std::string_view what, std::size_t shown, std::size_t al
   return text;
 }
 
-constexpr std::array<std::string_view, duration_buckets> duration_labels = {
-    "under 5 min", "5 to 15 min", "15 to 30 min", "30 to 60 min", "60 min and more"};
-
 void write_periods(const CallStatistics& calls, const call_tables::Settings& settings,
                    const TextLineOut& out) {
-  heading(out, settings.by_month ? "CALLS BY MONTH" : "CALLS BY DAY");
+  const call_tables::PeriodTable& period = call_tables::period_table(settings.by_month);
+  heading(out, period.text_heading);
   const std::vector<call_tables::DayRow> rows = call_tables::period_rows(calls, settings);
   if (rows.empty()) {
     out("  No call with a readable date");
     return;
   }
-  Table table({{settings.by_month ? "Month" : "Date", Align::left},
-               {"Calls"},
-               {"Connect"},
-               {"Downloads"},
-               {"Uploads"}});
+  Table table(
+      {{period.text_column, Align::left}, {"Calls"}, {"Connect"}, {"Downloads"}, {"Uploads"}});
   for (const call_tables::DayRow& row : rows) {
-    table.row(
-        {settings.by_month ? call_tables::iso_month(row.date) : call_tables::iso_day(row.date),
-         number(row.figures.calls), connect_time(row.figures.connect_tenths),
-         number(row.figures.downloads), number(row.figures.uploads)},
-        row.figures.calls);
+    table.row({period.label(row.date), number(row.figures.calls),
+               connect_time(row.figures.connect_tenths), number(row.figures.downloads),
+               number(row.figures.uploads)},
+              row.figures.calls);
   }
   table.write(out);
 }
@@ -279,8 +267,9 @@ void write_call_text(const Tally& tally, const call_tables::Settings& settings,
   heading(out, "CALLS BY CONNECT TIME");
   Table durations({{"Connect time", Align::left}, {"Calls"}});
   for (std::size_t k = 0; k < duration_buckets; ++k) {
-    durations.row({std::string(duration_labels[k]), number(calls.durations[k])},
-                  calls.durations[k]);
+    durations.row(
+        {std::string(call_tables::duration_rows[k].text_label), number(calls.durations[k])},
+        calls.durations[k]);
   }
   durations.write(out);
 }

@@ -12,45 +12,52 @@
 
 #include "render/byte_sink.hpp"
 #include "render/call_tables.hpp"
+#include "render/renderer.hpp"
 #include "render/report.hpp"
+#include "render/report_tables.hpp"
+#include "render/row_sink.hpp"
 
 namespace lwt {
 
-enum class CsvRows {
-  // One row per log (and one named *combined*): name, records, tail_bytes, first_logon and
-  // last_logon (the iso forms), every key of counters, session_seconds, utilisation_minutes,
-  // elapsed_minutes.
-  summary,
-  // One row per downloaded file of each log: log, name, count, in the report's order.
-  downloads,
-  // The figures of the calls, one row per log and bucket, the log's name first (*combined* for
-  // the combined report), columns named like the keys of the JSON report:
-  hours,     // log, hour (0 to 23), calls
-  weekdays,  // log, weekday (Monday to Sunday), calls
-  days,      // log, date (or month with by_month), calls, connect_seconds, downloads, uploads
-  speeds,    // log, speed (the number before " BAUD", or unknown), calls
-  callers,   // log, name, calls, connect_seconds, downloads, uploads, first_call, last_call
-  cities,    // log, name, calls
-  files,     // log, name, count: the top files
+// Rows as CSV: the columns' names as the header row, then the rows; a null is an empty field, a
+// real its exact decimal ("7384.5"), a boolean true or false. One table to a file: a second
+// table's header is not written.
+class CsvRowSink final : public RowSink {
+ public:
+  explicit CsvRowSink(ByteSink& sink);
+  ~CsvRowSink() override;
+  CsvRowSink(const CsvRowSink&) = delete;
+  CsvRowSink& operator=(const CsvRowSink&) = delete;
+
+  void begin_table(std::string_view name, std::span<const Column> columns) override;
+  void row(std::span<const RowValue> values) override;
+  void finish() override;
+
+ private:
+  struct Writer;
+  std::unique_ptr<Writer> writer_;
+  bool header_written_ = false;
 };
 
 // The lists of callers, cities and files are cut to tables.top; days by month with by_month.
-void write_csv(const BatchReport& report, CsvRows rows, ByteSink& sink);
+void write_csv(const BatchReport& report, CsvTable table, ByteSink& sink);
 
-// The same rows written as the reports come, one log after another.
-class CsvReport {
+// The rows of one table written as the reports come, one log after another; a log that could not
+// be read has none.
+class CsvReport final : public Renderer {
  public:
-  CsvReport(ByteSink& sink, CsvRows rows, const call_tables::Settings& tables = {});
-  ~CsvReport();
+  CsvReport(ByteSink& sink, CsvTable table, const call_tables::Settings& tables = {});
+  ~CsvReport() override;
   CsvReport(const CsvReport&) = delete;
   CsvReport& operator=(const CsvReport&) = delete;
 
-  void log(const LogReport& report);
-  void finish(const LogReport* combined);
+  void log(const LogReport& report) override;
+  void end(const LogReport* combined) override;
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  CsvRowSink rows_;
+  CsvTable table_;
+  call_tables::Settings settings_;
 };
 
 }  // namespace lwt

@@ -35,4 +35,30 @@ void append_visible_escape(std::string& out, char32_t code_point);
 void append_log_text(std::string& out, std::string_view cp437_bytes, QuoteMark quote);
 void append_name_text(std::string& out, std::string_view name, QuoteMark quote);
 
+// CSV: the same texts, and one that a spreadsheet would take for a formula (=HYPERLINK(...),
+// @SUM(A1); a tab or a carriage return may stand before one) with a leading ', so that it stays
+// text. The name - of standard input stands as it is: alone it is no formula.
+void append_csv_log_text(std::string& out, std::string_view cp437_bytes);
+void append_csv_name(std::string& out, std::string_view name);
+
+// The text report: a name as it may be shown in a terminal, control characters below U+0020
+// and U+007F as the glyphs of their bytes, U+0080 to U+009F (which have none) as U+FFFD, the
+// marks that turn the text's direction or break its line as the visible text \u202E; a name
+// that is not UTF-8 as code page 437.
+std::string readable_name(std::string_view name);
+
+// Code page 437 bytes of a log as HTML text: every byte its glyph (a control byte too: ESC is
+// U+2190), & < > " and ' as character references, so the text is safe in content and in
+// attribute values alike.
+void append_html_log_text(std::string& out, std::string_view cp437_bytes);
+// A name (of a log, a member, a reason): UTF-8 as it is, its control characters as the glyphs of
+// their bytes, C1 controls and noncharacters as U+FFFD; a name that is not UTF-8 as code page
+// 437. Escaped as above.
+void append_html_name(std::string& out, std::string_view name);
+
+// The bulletin: a name of the command line (UTF-8) as code page 437 bytes, each character as
+// the byte of its glyph, '?' where code page 437 has none; the glyphs of control bytes (ESC's
+// arrow) and control characters as '.', so that no control byte reaches a caller's terminal.
+std::string bulletin_name(std::string_view utf8);
+
 }  // namespace lwt

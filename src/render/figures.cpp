@@ -3,17 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/trim.hpp"
 #include "render/report_lines.hpp"
+#include "tally/figure_table.hpp"
 
 namespace lwt::figures {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  const std::size_t end = text.find_last_not_of(' ');
-  return text.substr(begin, end - begin + 1);
-}
 
 std::string two_digits(int value) {
   return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
@@ -22,46 +17,11 @@ std::string two_digits(int value) {
 }  // namespace
 
 std::array<Counter, counter_count> counters(const Tally& tally) {
-  const CallerStatistics& s = tally.statistics;
-  const std::int64_t user_calls = s.calls_1200_baud + s.calls_300_baud;
-  return {{
-      {"files_downloaded", s.files_downloaded},
-      {"downloads_xmodem", s.downloads_xmodem},
-      {"downloads_ascii", s.downloads_ascii},
-      {"download_aborts", s.download_aborts},
-      {"files_uploaded", s.files_uploaded},
-      {"uploads_xmodem", s.uploads_xmodem},
-      {"uploads_ascii", s.uploads_ascii},
-      {"upload_aborts", s.upload_aborts},
-      {"calls_switched_450", s.calls_switched_450},
-      {"security_limit_changes", s.security_limit_changes},
-      {"operator_pages", s.operator_pages},
-      {"security_violations", s.security_violations},
-      {"users_locked_out", s.users_locked_out},
-      {"exits_to_dos", s.exits_to_dos},
-      {"locked_out_attempts", s.locked_out_attempts},
-      {"password_failures", s.password_failures},
-      {"password_changes", s.password_changes},
-      {"sysop_sessions", s.sysop_sessions},
-      {"logons_denied", s.logons_denied},
-      {"calls_1200_baud", s.calls_1200_baud},
-      {"calls_300_baud", s.calls_300_baud},
-      {"calls_8_data_bits", s.calls_8_data_bits},
-      {"calls_7_data_bits", s.calls_7_data_bits},
-      {"distinct_files", tally.downloads.distinct_files},
-      {"user_calls", user_calls},
-      {"all_calls", user_calls + s.sysop_sessions},
-  }};
-}
-
-bool has_logon(const CallerStatistics& statistics) {
-  return !(statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ');
-}
-
-std::string iso_date(const CivilDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
+  std::array<Counter, counter_count> values{};
+  for (std::size_t k = 0; k < counter_count; ++k) {
+    values[k] = {figure_table[k].key, figure_value(figure_table[k], tally)};
+  }
+  return values;
 }
 
 std::optional<std::string> iso_minute(std::string_view date, std::string_view time) {

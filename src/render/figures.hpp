@@ -20,20 +20,15 @@ struct Counter {
   std::string_view key;
   std::int64_t value;
 };
-inline constexpr std::size_t counter_count = 26;
+inline constexpr std::size_t counter_count = 26;  // the rows of figure_table
 
 // The counters in the order of the format: the log's counts, distinct_files, and the report's
 // user_calls (calls at 1200 and 300 baud only) and all_calls (those and the sysop's sessions).
 std::array<Counter, counter_count> counters(const Tally& tally);
 
-// Whether the log holds a logon line: the period texts are the log's.
-bool has_logon(const CallerStatistics& statistics);
-
 // "YYYY-MM-DDTHH:MM" of a logged date and time by the program's calendar rules (hour 12, the
 // century of two-digit years); absent where the date or the time does not read.
 std::optional<std::string> iso_minute(std::string_view date, std::string_view time);
-// "YYYY-MM-DD".
-std::string iso_date(const CivilDate& date);
 
 // The exact sum of the durations in seconds: a whole number where it is one ("7384"), else
 // with its tenth ("7384.5").

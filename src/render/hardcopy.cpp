@@ -37,12 +37,7 @@ void write_list_page_header(const Tally& tally, LineSink& sink) {
 
 }  // namespace
 
-void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink& sink, Trace& trace,
-                       DurationForm durations) {
-  const auto duration = [durations](const std::string& text) {
-    return durations == DurationForm::whole ? report_lines::hours_and_minutes(text)
-                                            : report_lines::first_six(text);
-  };
+void write_report_counts(const Tally& tally, LineSink& sink, Trace& trace) {
   trace.set_step(Step::report_header);
   write_header_line(tally.statistics, sink);
   sink.line(" ");  // the screen's top rule
@@ -59,6 +54,15 @@ void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink&
   trace.set_step(Step::stats_page_2);
   write_heading(sink, report_lines::system_control_heading);
   write_figures(sink, report_lines::system_control(tally));
+}
+
+void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink& sink, Trace& trace,
+                       DurationForm durations) {
+  const auto duration = [durations](const std::string& text) {
+    return durations == DurationForm::whole ? report_lines::hours_and_minutes(text)
+                                            : report_lines::first_six(text);
+  };
+  write_report_counts(tally, sink, trace);
   sink.text(report_lines::utilisation_label);
   sink.line(duration(totals.utilisation_text));
   sink.text(report_lines::elapsed_label);
@@ -71,20 +75,24 @@ void write_download_pages(const Tally& tally, LineSink& sink, Trace& trace) {
   for (int line = 0; line < blank_lines_after_report; ++line) sink.line(" ");
 
   trace.set_step(Step::hardcopy_list);
-  const DownloadTable& table = tally.downloads;
-  int list_position = 0;
-  for (;;) {
-    write_list_page_header(tally, sink);
-    for (int entry = 0; entry < entries_per_list_page; ++entry) {
-      ++list_position;
-      if (list_position > table.distinct_files) return;
-      const auto at = static_cast<std::size_t>(list_position);
-      const std::string& name = table.download_names[at];
-      sink.text(name);
-      sink.text(std::string(name_width - name.size(), ' '));
-      sink.line(apply_template("     ###,###", table.download_counts[at]));
+  // A page's header stands before every 57 entries, and after the last full page: an empty
+  // table still has its one header, a full last page a header of its own.
+  int on_page = 0;
+  write_list_page_header(tally, sink);
+  for (const DownloadEntry entry : tally.downloads.entries()) {
+    if (on_page == entries_per_list_page) {
+      for (int line = 0; line < blank_lines_after_full_page; ++line) sink.line(" ");
+      write_list_page_header(tally, sink);
+      on_page = 0;
     }
+    sink.text(entry.name);
+    sink.text(std::string(name_width - entry.name.size(), ' '));
+    sink.line(apply_template("     ###,###", entry.count));
+    ++on_page;
+  }
+  if (on_page == entries_per_list_page) {
     for (int line = 0; line < blank_lines_after_full_page; ++line) sink.line(" ");
+    write_list_page_header(tally, sink);
   }
 }
 

@@ -15,6 +15,9 @@ void write_hardcopy(const Tally& tally, const ReportTotals& totals, LineSink& si
 // ("1234:56") for the batch reports that are read rather than kept as the board's paper.
 enum class DurationForm { board, whole };
 
+// The report text up to its last count: steps 1170 (header), 1180 and 1200 (page 1), and page
+// 2's counts (step 1420), without the three lines of the totals.
+void write_report_counts(const Tally& tally, LineSink& sink, Trace& trace);
 // The 36 lines of the report text: steps 1170 (header), 1180 and 1200 (page 1), 1420 (page 2).
 void write_report_text(const Tally& tally, const ReportTotals& totals, LineSink& sink, Trace& trace,
                        DurationForm durations = DurationForm::board);

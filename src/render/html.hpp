@@ -22,6 +22,8 @@
 
 #include "render/byte_sink.hpp"
 #include "render/call_tables.hpp"
+#include "render/escape.hpp"
+#include "render/renderer.hpp"
 #include "render/report.hpp"
 
 namespace lwt {
@@ -38,29 +40,22 @@ void write_html(const BatchReport& report, ByteSink& sink, const HtmlOptions& op
 // The same page written as the reports come. The overview stands in front of the sections, so
 // the sections are held (in memory, past a few MiB in an unlinked temporary file) until the last
 // log is in; the page is written whole by finish.
-class HtmlReport {
+class HtmlReport final : public Renderer {
  public:
   HtmlReport(ByteSink& sink, const std::optional<CivilDate>& since,
-             const std::optional<CivilDate>& until, bool combined_only, const HtmlOptions& options);
-  ~HtmlReport();
+             const std::optional<CivilDate>& until, const HtmlOptions& options);
+  ~HtmlReport() override;
   HtmlReport(const HtmlReport&) = delete;
   HtmlReport& operator=(const HtmlReport&) = delete;
 
-  void log(const LogReport& report);
-  void finish(const LogReport* combined);
+  void log(const LogReport& report) override;
+  // Counted among the logs of the page; its section number is kept.
+  void log_not_shown(const LogReport& report) override;
+  void end(const LogReport* combined) override;
 
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// Code page 437 bytes of a log as HTML text: every byte its glyph (a control byte too: ESC is
-// U+2190), & < > " and ' as character references, so the text is safe in content and in
-// attribute values alike.
-void append_html_log_text(std::string& out, std::string_view cp437_bytes);
-// A name (of a log, a member, a reason): UTF-8 as it is, its control characters as the glyphs of
-// their bytes, C1 controls and noncharacters as U+FFFD; a name that is not UTF-8 as code page
-// 437. Escaped as above.
-void append_html_name(std::string& out, std::string_view name);
 
 }  // namespace lwt

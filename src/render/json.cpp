@@ -148,7 +148,7 @@ class JsonWriter {
 void write_logon(JsonWriter& json, std::string_view key, const CallerStatistics& statistics,
                  const std::string& date, const std::string& time) {
   json.key(key);
-  if (!figures::has_logon(statistics)) {
+  if (!has_logon(statistics)) {
     json.null();
     return;
   }
@@ -188,13 +188,12 @@ void write_totals(JsonWriter& json, const std::optional<ReportTotals>& totals) {
 void write_downloads(JsonWriter& json, const DownloadTable& table) {
   json.key("downloads");
   json.begin_array();
-  for (int slot = 1; slot <= table.distinct_files; ++slot) {
-    const auto at = static_cast<std::size_t>(slot);
+  for (const DownloadEntry entry : table.entries()) {
     json.begin_object(true);
     json.key("name");
-    json.log_text(table.download_names[at]);
+    json.log_text(entry.name);
     json.key("count");
-    json.number(table.download_counts[at]);
+    json.number(entry.count);
     json.end_object();
   }
   json.end_array();
@@ -259,17 +258,13 @@ void write_call_figures(JsonWriter& json, const Tally& tally,
   write_counts(json, "calls_by_hour", calls.by_hour);
   write_counts(json, "calls_by_weekday", calls.by_weekday);
 
-  json.key(settings.by_month ? "months" : "days");
+  const call_tables::PeriodTable& period = call_tables::period_table(settings.by_month);
+  json.key(period.key);
   json.begin_array();
-  for (const call_tables::DayRow& row : call_tables::period_rows(calls, settings)) {
+  for (const call_tables::DayRow& row : period.rows(calls)) {
     json.begin_object(true);
-    if (settings.by_month) {
-      json.key("month");
-      json.log_text(call_tables::iso_month(row.date));
-    } else {
-      json.key("date");
-      json.log_text(call_tables::iso_day(row.date));
-    }
+    json.key(period.column);
+    json.log_text(period.label(row.date));
     write_call_counts(json, row.figures);
     json.end_object();
   }
@@ -302,7 +297,7 @@ void write_call_figures(JsonWriter& json, const Tally& tally,
   json.key("durations");
   json.begin_object(true);
   for (std::size_t k = 0; k < duration_buckets; ++k) {
-    json.key(call_tables::duration_keys[k]);
+    json.key(call_tables::duration_rows[k].key);
     json.number(calls.durations[k]);
   }
   json.end_object();
@@ -351,7 +346,7 @@ void write_log_report(JsonWriter& json, const LogReport& report, std::string_vie
 
 void write_date(JsonWriter& json, std::string_view key, const std::optional<CivilDate>& date) {
   json.key(key);
-  json.optional_text(date ? std::optional(figures::iso_date(*date)) : std::nullopt);
+  json.optional_text(date ? std::optional(iso_date(*date)) : std::nullopt);
 }
 
 }  // namespace
@@ -363,9 +358,8 @@ struct JsonReport::State {
 };
 
 JsonReport::JsonReport(ByteSink& sink, const std::optional<CivilDate>& since,
-                       const std::optional<CivilDate>& until, bool combined_only,
-                       const call_tables::Settings& tables)
-    : state_(std::make_unique<State>(sink, tables)), combined_only_(combined_only) {
+                       const std::optional<CivilDate>& until, const call_tables::Settings& tables)
+    : state_(std::make_unique<State>(sink, tables)) {
   JsonWriter& json = state_->json;
   json.begin_object();
   json.key("format");
@@ -381,11 +375,10 @@ JsonReport::JsonReport(ByteSink& sink, const std::optional<CivilDate>& since,
 JsonReport::~JsonReport() = default;
 
 void JsonReport::log(const LogReport& report) {
-  if (combined_only_ && !report.failed()) return;
   write_log_report(state_->json, report, report.name, state_->settings);
 }
 
-void JsonReport::finish(const LogReport* combined) {
+void JsonReport::end(const LogReport* combined) {
   JsonWriter& json = state_->json;
   json.end_array();
   if (combined != nullptr) {
@@ -397,9 +390,8 @@ void JsonReport::finish(const LogReport* combined) {
 }
 
 void write_json(const BatchReport& report, ByteSink& sink) {
-  JsonReport json(sink, report.since, report.until, report.combined_only, report.tables);
-  for (const LogReport& log : report.logs) json.log(log);
-  json.finish(report.combined ? &*report.combined : nullptr);
+  JsonReport json(sink, report.since, report.until, report.tables);
+  render_report(report, json);
 }
 
 }  // namespace lwt

@@ -9,6 +9,7 @@
 
 #include "render/byte_sink.hpp"
 #include "render/call_tables.hpp"
+#include "render/renderer.hpp"
 #include "render/report.hpp"
 
 namespace lwt {
@@ -20,23 +21,20 @@ void write_json(const BatchReport& report, ByteSink& sink);
 
 // The same document written as the reports come, one log after another, so that a run over many
 // logs holds only the report in hand.
-class JsonReport {
+class JsonReport final : public Renderer {
  public:
   JsonReport(ByteSink& sink, const std::optional<CivilDate>& since,
-             const std::optional<CivilDate>& until, bool combined_only,
-             const call_tables::Settings& tables = {});
-  ~JsonReport();
+             const std::optional<CivilDate>& until, const call_tables::Settings& tables = {});
+  ~JsonReport() override;
   JsonReport(const JsonReport&) = delete;
   JsonReport& operator=(const JsonReport&) = delete;
 
-  void log(const LogReport& report);
-  // After the last log; combined when the run has one.
-  void finish(const LogReport* combined);
+  void log(const LogReport& report) override;
+  void end(const LogReport* combined) override;
 
  private:
   struct State;
   std::unique_ptr<State> state_;
-  bool combined_only_;
 };
 
 }  // namespace lwt

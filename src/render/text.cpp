@@ -18,59 +18,6 @@
 namespace lwt {
 namespace {
 
-// The columns a character takes in a terminal: none for combining marks and zero-width
-// characters, two for the wide characters of East Asian scripts, one for the rest (every glyph
-// of code page 437 among them).
-int column_width(char32_t cp) {
-  struct Range {
-    char32_t first;
-    char32_t last;
-  };
-  static constexpr Range zero_width[] = {
-      {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A},
-      {0x064B, 0x065F}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x1AB0, 0x1AFF},
-      {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064},
-      {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
-  };
-  static constexpr Range wide[] = {
-      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
-      {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
-      {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-  };
-  if (cp < 0x0300) return 1;  // Latin, and most glyphs of code page 437
-  for (const Range& r : zero_width) {
-    if (cp >= r.first && cp <= r.last) return 0;
-  }
-  for (const Range& r : wide) {
-    if (cp >= r.first && cp <= r.last) return 2;
-  }
-  return 1;
-}
-
-// A name as it may be shown: control characters below U+0020 and U+007F as the glyphs of their
-// bytes, U+0080 to U+009F (which have none) as U+FFFD, the marks that turn the text's direction or
-// break its line as the visible text \u202E; a name that is not UTF-8 as code page 437.
-std::string readable_name(std::string_view name) {
-  if (!is_valid_utf8(name)) return cp437_to_utf8(name);
-  std::string text;
-  std::size_t at = 0;
-  while (at < name.size()) {
-    const std::size_t begin = at;
-    const char32_t cp = *next_code_point(name, at);
-    if (cp < 0x20 || cp == 0x7F) {
-      append_utf8(text, cp437_code_point(static_cast<std::uint8_t>(cp)));
-    } else if (cp >= 0x80 && cp <= 0x9F) {
-      append_utf8(text, 0xFFFD);
-    } else if (is_direction_or_line_mark(cp)) {
-      append_visible_escape(text, cp);
-    } else {
-      text.append(name.substr(begin, at - begin));
-    }
-  }
-  return text;
-}
-
 // Lines of UTF-8 text, broken at 80 columns, each ended with LF; never a control byte in them.
 class TextLines {
  public:
@@ -144,22 +91,8 @@ constexpr std::string_view not_computed = "(not computed)";
 // The 36 lines of the report text where the totals could not be computed: the same lines, the
 // three figures of the totals shown as not computed.
 void write_report_without_totals(const Tally& tally, LineSink& sink) {
-  write_header_line(tally.statistics, sink);
-  sink.line(" ");
-  sink.line(report_lines::communications_heading);
-  for (const auto& line : report_lines::communications(tally)) {
-    sink.line(report_lines::figure_text(line));
-  }
-  sink.line(" ");
-  sink.line(report_lines::file_section_heading);
-  for (const auto& line : report_lines::file_section(tally)) {
-    sink.line(report_lines::figure_text(line));
-  }
-  sink.line("  ");
-  sink.line(report_lines::system_control_heading);
-  for (const auto& line : report_lines::system_control(tally)) {
-    sink.line(report_lines::figure_text(line));
-  }
+  Trace trace;
+  write_report_counts(tally, sink, trace);
   sink.text(report_lines::utilisation_label);
   sink.line(not_computed);
   sink.text(report_lines::elapsed_label);
@@ -180,12 +113,11 @@ void write_downloads(const DownloadTable& table, TextLines& lines) {
     return;
   }
   constexpr std::size_t name_width = 12;
-  for (int slot = 1; slot <= table.distinct_files; ++slot) {
-    const auto at = static_cast<std::size_t>(slot);
-    const std::string& name = table.download_names[at];
-    lines.text(cp437_to_utf8(name));
-    if (name.size() < name_width) lines.text(std::string(name_width - name.size(), ' '));
-    lines.line(apply_template("     ###,###", table.download_counts[at]));
+  for (const DownloadEntry entry : table.entries()) {
+    lines.text(cp437_to_utf8(entry.name));
+    if (entry.name.size() < name_width)
+      lines.text(std::string(name_width - entry.name.size(), ' '));
+    lines.line(apply_template("     ###,###", entry.count));
   }
 }
 
@@ -227,8 +159,8 @@ void write_dates(const std::optional<CivilDate>& since, const std::optional<Civi
                  TextLines& lines) {
   if (!since && !until) return;
   lines.text("Sessions logged on");
-  if (since) lines.text(" from " + figures::iso_date(*since));
-  if (until) lines.text(" to " + figures::iso_date(*until));
+  if (since) lines.text(" from " + iso_date(*since));
+  if (until) lines.text(" to " + iso_date(*until));
   lines.line(" only");
   lines.line_end();
 }
@@ -249,28 +181,25 @@ struct TextReport::State {
 };
 
 TextReport::TextReport(ByteSink& sink, const std::optional<CivilDate>& since,
-                       const std::optional<CivilDate>& until, bool combined_only,
-                       const call_tables::Settings& tables)
-    : state_(std::make_unique<State>(sink, tables)), combined_only_(combined_only) {
+                       const std::optional<CivilDate>& until, const call_tables::Settings& tables)
+    : state_(std::make_unique<State>(sink, tables)) {
   write_dates(since, until, state_->lines);
 }
 
 TextReport::~TextReport() = default;
 
 void TextReport::log(const LogReport& report) {
-  if (combined_only_ && !report.failed()) return;
   state_->write(report, report.name);
 }
 
-void TextReport::finish(const LogReport* combined) {
+void TextReport::end(const LogReport* combined) {
   if (combined != nullptr) state_->write(*combined, figures::combined_name);
   state_->lines.flush();
 }
 
 void write_text(const BatchReport& report, ByteSink& sink) {
-  TextReport text(sink, report.since, report.until, report.combined_only, report.tables);
-  for (const LogReport& log : report.logs) text.log(log);
-  text.finish(report.combined ? &*report.combined : nullptr);
+  TextReport text(sink, report.since, report.until, report.tables);
+  render_report(report, text);
 }
 
 }  // namespace lwt

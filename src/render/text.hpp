@@ -14,6 +14,7 @@
 
 #include "render/byte_sink.hpp"
 #include "render/call_tables.hpp"
+#include "render/renderer.hpp"
 #include "render/report.hpp"
 
 namespace lwt {
@@ -23,22 +24,20 @@ inline constexpr int text_report_columns = 80;
 void write_text(const BatchReport& report, ByteSink& sink);
 
 // The same text written as the reports come, one log after another.
-class TextReport {
+class TextReport final : public Renderer {
  public:
   TextReport(ByteSink& sink, const std::optional<CivilDate>& since,
-             const std::optional<CivilDate>& until, bool combined_only,
-             const call_tables::Settings& tables = {});
-  ~TextReport();
+             const std::optional<CivilDate>& until, const call_tables::Settings& tables = {});
+  ~TextReport() override;
   TextReport(const TextReport&) = delete;
   TextReport& operator=(const TextReport&) = delete;
 
-  void log(const LogReport& report);
-  void finish(const LogReport* combined);
+  void log(const LogReport& report) override;
+  void end(const LogReport* combined) override;
 
  private:
   struct State;
   std::unique_ptr<State> state_;
-  bool combined_only_;
 };
 
 }  // namespace lwt

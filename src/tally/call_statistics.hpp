@@ -8,91 +8,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
+
+#include "tally/call_counts.hpp"
+#include "tally/day_table.hpp"
+#include "tally/open_addressing_table.hpp"
 
 namespace lwt {
-
-// A minute of the calendar: days since 1970-01-01 (the day of the logged date by the program's
-// calendar rules) and the minute of that day (by its hour-12 rules).
-struct CalendarMinute {
-  std::int64_t day = 0;
-  int minute = 0;
-  friend auto operator<=>(const CalendarMinute&, const CalendarMinute&) = default;
-};
-
-// The figures of one day (or month) of the period.
-struct DayFigures {
-  std::int64_t calls = 0;
-  std::int64_t connect_tenths = 0;  // of the calls of that day, in tenths of a second
-  std::int64_t downloads = 0;       // download lines of those calls' sessions
-  std::int64_t uploads = 0;
-};
-
-struct CallerFigures {
-  std::int64_t calls = 0;
-  std::int64_t connect_tenths = 0;
-  std::int64_t downloads = 0;
-  std::int64_t uploads = 0;
-  std::optional<CalendarMinute> first_call;  // the earliest call with a readable date and time
-  std::optional<CalendarMinute> last_call;   // the latest
-};
-
-// The figures of the days of the period, by day number (days since 1970-01-01), held in one block
-// from the earliest day to the latest, the days between them without calls as zeros: a call's
-// look-up is an index, no hash. The block grows at either end by half its size or more, so that
-// the backward scan, which meets the days newest first, adds them in constant time; it takes at
-// most 2 x 32 bytes for each day the log spans, whatever the number of calls.
-class DayTable {
- public:
-  // Adds figures to a day's.
-  void add(std::int64_t day, const DayFigures& figures);
-
-  bool empty() const { return !in_use_; }
-  // The earliest and the latest day added; only when not empty.
-  std::int64_t first_day() const { return first_; }
-  std::int64_t last_day() const { return last_; }
-  // The figures of a day; zeros for a day without calls.
-  const DayFigures& on(std::int64_t day) const {
-    static constexpr DayFigures none{};
-    if (!in_use_ || day < first_ || day > last_) return none;
-    return slots_[static_cast<std::size_t>(day - base_)];
-  }
-  // The days with calls, earliest first, as (day, figures).
-  class Iterator {
-   public:
-    Iterator(const DayTable& table, std::int64_t day) : table_(&table), day_(day) { skip(); }
-    std::pair<std::int64_t, const DayFigures&> operator*() const {
-      return {day_, table_->on(day_)};
-    }
-    Iterator& operator++() {
-      ++day_;
-      skip();
-      return *this;
-    }
-    bool operator==(const Iterator& other) const { return day_ == other.day_; }
-
-   private:
-    void skip() {
-      while (day_ <= table_->last_ && table_->on(day_).calls == 0) ++day_;
-    }
-    const DayTable* table_;
-    std::int64_t day_;
-  };
-  Iterator begin() const { return Iterator(*this, in_use_ ? first_ : 1); }
-  Iterator end() const { return Iterator(*this, in_use_ ? last_ + 1 : 1); }
-
- private:
-  std::vector<DayFigures> slots_;  // slots_[k] is day base_ + k
-  std::int64_t base_ = 0;
-  std::int64_t first_ = 0;
-  std::int64_t last_ = 0;
-  bool in_use_ = false;
-};
 
 // Calls by connect time.
 enum DurationBucket : std::size_t {
@@ -104,174 +25,6 @@ enum DurationBucket : std::size_t {
   duration_buckets
 };
 
-// Text keys looked up by the bytes of the log, without a string made for each look-up. The
-// names, cities and speeds of a log are short: they are hashed inline in a few loads of up to
-// eight bytes (the last one overlapping the one before it), each mixed as splitmix64 mixes.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept {
-    const std::size_t length = text.size();
-    const char* bytes = text.data();
-    std::uint64_t hash = 0x9E3779B97F4A7C15u ^ length;
-    const auto mix = [&hash](std::uint64_t word) {
-      hash = (hash ^ word) * 0xBF58476D1CE4E5B9u;
-      hash ^= hash >> 31;
-    };
-    if (length >= 8) {
-      std::size_t at = 0;
-      for (; at + 8 <= length; at += 8) mix(load<std::uint64_t>(bytes + at));
-      if (at != length) mix(load<std::uint64_t>(bytes + length - 8));
-    } else if (length >= 4) {
-      mix(std::uint64_t{load<std::uint32_t>(bytes)} << 32 |
-          load<std::uint32_t>(bytes + length - 4));
-    } else if (length != 0) {
-      mix(std::uint64_t{static_cast<unsigned char>(bytes[0])} |
-          std::uint64_t{static_cast<unsigned char>(bytes[length / 2])} << 8 |
-          std::uint64_t{static_cast<unsigned char>(bytes[length - 1])} << 16);
-    }
-    return static_cast<std::size_t>(hash * 0x94D049BB133111EBu);
-  }
-
- private:
-  template <class Word>
-  static Word load(const char* bytes) {
-    Word word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-  }
-};
-
-// Two texts of the same bytes, compared inline in loads of up to eight bytes (the last one
-// overlapping the one before it): most names are shorter than 16 bytes.
-inline bool same_text(std::string_view a, std::string_view b) {
-  const std::size_t length = a.size();
-  if (length != b.size()) return false;
-  const char* x = a.data();
-  const char* y = b.data();
-  const auto same = [](const char* p, const char* q, std::size_t bytes) {
-    return std::memcmp(p, q, bytes) == 0;  // of a constant size: compiled as one load each
-  };
-  if (length > 16) return std::memcmp(x, y, length) == 0;
-  if (length >= 8) return same(x, y, 8) && same(x + length - 8, y + length - 8, 8);
-  if (length >= 4) return same(x, y, 4) && same(x + length - 4, y + length - 4, 4);
-  for (std::size_t k = 0; k < length; ++k) {
-    if (x[k] != y[k]) return false;
-  }
-  return true;
-}
-
-// A table of values by text, for the callers, cities and speeds of a log: the entries in one
-// vector in the order they were added (a name of up to 15 bytes held in its string), found by
-// open addressing over their hashes in a block of slots at most half full. A call's look-up is a
-// probe or two in two blocks, and a new name one entry at the end of the vector, with no node of
-// its own as a hash map's. Read like a map: size, find, iteration over (name, value) pairs. The
-// names are the keys of the index: they are not to be changed in place.
-template <class Value>
-class TextTable {
- public:
-  using value_type = std::pair<std::string, Value>;
-  using iterator = typename std::vector<value_type>::iterator;
-  using const_iterator = typename std::vector<value_type>::const_iterator;
-
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  iterator begin() { return entries_.begin(); }
-  iterator end() { return entries_.end(); }
-  const_iterator begin() const { return entries_.begin(); }
-  const_iterator end() const { return entries_.end(); }
-
-  // For a look-up to come, of a key of this hash (TextHash): its first slot, and then the entry
-  // that slot holds, brought into the cache ahead. Only hints: nothing changes.
-  void prefetch_slot(std::size_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-  }
-  void prefetch_entry(std::size_t hash) const {
-    if (slots_.empty()) return;
-    const Slot slot = slots_[hash & (slots_.size() - 1)];
-    if (slot.entry == 0) return;
-    const char* entry = reinterpret_cast<const char*>(&entries_[slot.entry - 1]);
-    __builtin_prefetch(entry);
-    __builtin_prefetch(entry + sizeof(value_type) - 1);  // an entry may span two lines
-  }
-
-  const_iterator find(std::string_view key) const {
-    const std::size_t at = entry_of(key, TextHash{}(key));
-    return at == none ? end() : begin() + static_cast<std::ptrdiff_t>(at);
-  }
-  iterator find(std::string_view key) {
-    const std::size_t at = entry_of(key, TextHash{}(key));
-    return at == none ? end() : begin() + static_cast<std::ptrdiff_t>(at);
-  }
-  // The entry of key, added with `value` when the table does not hold it; whether it was added.
-  std::pair<iterator, bool> emplace(std::string_view key, Value value) {
-    const std::size_t hash = TextHash{}(key);
-    if (const std::size_t at = entry_of(key, hash); at != none) {
-      return {begin() + static_cast<std::ptrdiff_t>(at), false};
-    }
-    add(key, hash, std::move(value));
-    return {end() - 1, true};
-  }
-  // The value of key, added as Value{} when the table does not hold it. (Inline wherever it is
-  // used: the scan looks up three of them for every call.)
-  [[gnu::always_inline]] Value& operator[](std::string_view key) {
-    return with_hash(key, TextHash{}(key));
-  }
-  // The same, of a key whose TextHash is known already.
-  [[gnu::always_inline]] Value& with_hash(std::string_view key, std::size_t hash) {
-    if (const std::size_t at = entry_of(key, hash); at != none) return entries_[at].second;
-    return added(key, hash);
-  }
-
- private:
-  static constexpr std::size_t none = static_cast<std::size_t>(-1);
-  struct Slot {
-    std::uint32_t tag = 0;    // the hash's upper half
-    std::uint32_t entry = 0;  // its place in entries_ plus 1; 0: free
-  };
-
-  [[gnu::always_inline]] std::size_t entry_of(std::string_view key, std::size_t hash) const {
-    if (slots_.empty()) return none;
-    const std::size_t mask = slots_.size() - 1;
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      const Slot slot = slots_[at];
-      if (slot.entry == 0) return none;
-      if (slot.tag == tag && same_text(entries_[slot.entry - 1].first, key)) return slot.entry - 1;
-    }
-  }
-  // Out of the way of the look-ups, which mostly find their entry.
-  [[gnu::noinline]] Value& added(std::string_view key, std::size_t hash) {
-    add(key, hash, Value{});
-    return entries_.back().second;
-  }
-  void add(std::string_view key, std::size_t hash, Value value) {
-    entries_.emplace_back(std::string(key), std::move(value));
-    if (2 * entries_.size() > slots_.size()) {
-      grow();
-    } else {
-      place(entries_.size() - 1, hash);
-    }
-  }
-  void grow() {
-    std::size_t size = 16;
-    while (size < 2 * entries_.size()) size *= 2;
-    slots_.assign(2 * size, Slot{});
-    for (std::size_t k = 0; k < entries_.size(); ++k) place(k, TextHash{}(entries_[k].first));
-  }
-  void place(std::size_t k, std::size_t hash) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash & mask;
-    while (slots_[at].entry != 0) at = (at + 1) & mask;
-    slots_[at] = Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(k + 1)};
-  }
-
-  std::vector<value_type> entries_;
-  std::vector<Slot> slots_;  // a power of two
-};
-
-template <class Value>
-using TextMap = TextTable<Value>;
-
 struct CallStatistics {
   std::int64_t user_calls = 0;  // every speed (the report's user_calls counts 1200 and 300 only)
   std::int64_t sysop_calls = 0;
@@ -281,9 +34,9 @@ struct CallStatistics {
   // days between them.
   DayTable days;
   // Caller calls by the number before " BAUD" in the logon line; "unknown" for a line without.
-  TextMap<std::int64_t> speeds;
-  TextMap<CallerFigures> callers;  // by name (the sysop's sessions are not callers')
-  TextMap<std::int64_t> cities;    // caller calls by the text after " from ", up to the speed
+  TextTable<std::int64_t> speeds;
+  TextTable<CallerFigures> callers;  // by name (the sysop's sessions are not callers')
+  TextTable<std::int64_t> cities;    // caller calls by the text after " from ", up to the speed
   std::array<std::int64_t, duration_buckets> durations{};
   // Notes: calls left out of the tables.
   std::int64_t unreadable_dates = 0;  // out of the hour, weekday and day tables

@@ -8,6 +8,7 @@
 #include "base/date_time.hpp"
 #include "base/error.hpp"
 #include "tally/download_table.hpp"
+#include "tally/figure_table.hpp"
 #include "tally/tally.hpp"
 
 namespace lwt {
@@ -34,34 +35,24 @@ bool earlier(const std::string& date, const std::string& time, const std::string
   return !than || *place < *than;
 }
 
-bool has_period(const CallerStatistics& statistics) {
-  return !(statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ');
-}
-
 void add_counters(CallerStatistics& into, const CallerStatistics& other) {
-  std::int64_t CallerStatistics::*const counters[] = {
-      &CallerStatistics::files_downloaded,      &CallerStatistics::downloads_xmodem,
-      &CallerStatistics::downloads_ascii,       &CallerStatistics::download_aborts,
-      &CallerStatistics::files_uploaded,        &CallerStatistics::uploads_xmodem,
-      &CallerStatistics::uploads_ascii,         &CallerStatistics::upload_aborts,
-      &CallerStatistics::calls_switched_450,    &CallerStatistics::security_limit_changes,
-      &CallerStatistics::operator_pages,        &CallerStatistics::security_violations,
-      &CallerStatistics::users_locked_out,      &CallerStatistics::exits_to_dos,
-      &CallerStatistics::locked_out_attempts,   &CallerStatistics::password_failures,
-      &CallerStatistics::password_changes,      &CallerStatistics::sysop_sessions,
-      &CallerStatistics::logons_denied,         &CallerStatistics::calls_1200_baud,
-      &CallerStatistics::calls_300_baud,        &CallerStatistics::calls_8_data_bits,
-      &CallerStatistics::calls_7_data_bits,     &CallerStatistics::session_tenths,
-      &CallerStatistics::downloads_unsettled,   &CallerStatistics::uploads_unsettled,
+  for (const FigureRow& row : figure_table) {
+    if (row.counter != nullptr) into.*row.counter += other.*row.counter;
+  }
+  // The counts that are no figure of the report's.
+  std::int64_t CallerStatistics::*const others[] = {
+      &CallerStatistics::session_tenths,
+      &CallerStatistics::downloads_unsettled,
+      &CallerStatistics::uploads_unsettled,
       &CallerStatistics::lines_without_keyword,
   };
-  for (const auto counter : counters) into.*counter += other.*counter;
+  for (const auto counter : others) into.*counter += other.*counter;
   into.session_seconds += other.session_seconds;
 }
 
 void add_period(CallerStatistics& into, const CallerStatistics& other) {
-  if (!has_period(other)) return;
-  if (!has_period(into)) {
+  if (!has_logon(other)) return;
+  if (!has_logon(into)) {
     into.first_logon_date = other.first_logon_date;
     into.first_logon_time = other.first_logon_time;
     into.last_logon_date = other.last_logon_date;

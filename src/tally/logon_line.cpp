@@ -130,7 +130,7 @@ void take_period(std::string_view pair, std::size_t on_at_position, CallerStatis
            field(pair, on_at_position + date_offset, period_text_length));
   set_text(statistics.first_logon_time,
            field(pair, on_at_position + time_offset, period_text_length));
-  if (statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ') {
+  if (!has_logon(statistics)) {
     statistics.last_logon_date = statistics.first_logon_date;
     statistics.last_logon_time = statistics.first_logon_time;
   }

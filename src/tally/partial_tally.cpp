@@ -17,10 +17,6 @@ constexpr std::int64_t exact_connect_tenths = (std::int64_t{1} << 24) * 10;
 
 constexpr std::size_t duration_fields[] = {120, 123, 126};  // positions 121, 124 and 127
 
-bool has_period(const CallerStatistics& statistics) {
-  return !(statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ');
-}
-
 bool xmodem_letter(const std::string& protocol_letter) {
   return protocol_letter.size() == 1 && (protocol_letter[0] == 'X' || protocol_letter[0] == 'x');
 }
@@ -114,7 +110,7 @@ void join_newer(PartialTally& older, PartialTally& newer) {
   const bool older_met_logon = into.first_logon_date != no_logon_met;
   after.first_logon_date = older_met_logon ? into.first_logon_date : above.first_logon_date;
   after.first_logon_time = older_met_logon ? into.first_logon_time : above.first_logon_time;
-  const bool newer_has_period = has_period(above);
+  const bool newer_has_period = has_logon(above);
   after.last_logon_date = newer_has_period ? above.last_logon_date : into.last_logon_date;
   after.last_logon_time = newer_has_period ? above.last_logon_time : into.last_logon_time;
   after.protocol_letter = into.protocol_letter_known ? into.protocol_letter : above.protocol_letter;

@@ -257,7 +257,7 @@ void tally_counters_of(TallyType& t, Visit visit) {
   for (auto& count : t.calls.durations) visit(count);
 }
 
-void encode_counts(Encoder& out, const TextMap<std::int64_t>& table) {
+void encode_counts(Encoder& out, const TextTable<std::int64_t>& table) {
   out.u64(table.size());
   for (const auto& [name, count] : table) {
     out.text(name);
@@ -265,7 +265,7 @@ void encode_counts(Encoder& out, const TextMap<std::int64_t>& table) {
   }
 }
 
-void decode_counts(Decoder& in, TextMap<std::int64_t>& table) {
+void decode_counts(Decoder& in, TextTable<std::int64_t>& table) {
   const std::size_t entries = in.count(16);
   for (std::size_t k = 0; k < entries && in.good(); ++k) {
     std::string name = in.text();
@@ -371,7 +371,7 @@ void decode_tally(Decoder& in, PartialTally& p, std::uint64_t& calls) {
   std::int64_t previous_day = std::numeric_limits<std::int64_t>::min();
   for (std::size_t k = 0; k < days && in.good(); ++k) {
     const std::int64_t day = in.i64();
-    DayFigures figures;
+    CallCounts figures;
     figures.calls = in.i64();
     figures.connect_tenths = in.i64();
     figures.downloads = in.i64();

@@ -121,7 +121,7 @@ void read_date(std::string_view text, CallFacts& call) {
 }
 
 CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
-                     const TextMap<CallerFigures>* callers, LastDate* last_date) {
+                     const TextTable<CallerFigures>* callers, LastDate* last_date) {
   CallFacts call;
   if (facts.on_at == LogonFacts::no_on_at) return call;
   call.caller = without_blanks(pair.substr(0, facts.on_at));
@@ -180,7 +180,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
     ++calls.unreadable_dates;
   } else {
     const std::int64_t day = call.day;
-    calls.days.add(day, DayFigures{1, facts.duration_tenths, downloads, uploads});
+    calls.days.add(day, CallCounts{1, facts.duration_tenths, downloads, uploads});
     calls.by_weekday[weekday_of(day)] += 1;
     if (!call.minute) {
       ++calls.unreadable_times;
@@ -209,7 +209,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   ++calls.cities[call.city];
 }
 
-void DayTable::add(std::int64_t day, const DayFigures& figures) {
+void DayTable::add(std::int64_t day, const CallCounts& figures) {
   if (slots_.empty()) {
     // The backward scan meets the newest day first: room before it.
     constexpr std::int64_t first_room = 64;
@@ -218,7 +218,7 @@ void DayTable::add(std::int64_t day, const DayFigures& figures) {
   } else if (day < base_) {
     const auto size = static_cast<std::int64_t>(slots_.size());
     const std::int64_t room = std::max(base_ - day, size / 2 + 1);
-    std::vector<DayFigures> grown(slots_.size() + static_cast<std::size_t>(room));
+    std::vector<CallCounts> grown(slots_.size() + static_cast<std::size_t>(room));
     std::copy(slots_.begin(), slots_.end(), grown.begin() + room);
     slots_ = std::move(grown);
     base_ -= room;
@@ -226,7 +226,7 @@ void DayTable::add(std::int64_t day, const DayFigures& figures) {
     const auto size = static_cast<std::int64_t>(slots_.size());
     slots_.resize(static_cast<std::size_t>(std::max(day - base_ + 1, size + size / 2 + 1)));
   }
-  DayFigures& into = slots_[static_cast<std::size_t>(day - base_)];
+  CallCounts& into = slots_[static_cast<std::size_t>(day - base_)];
   into.calls += figures.calls;
   into.connect_tenths += figures.connect_tenths;
   into.downloads += figures.downloads;

@@ -38,7 +38,7 @@ struct LastDate {
 // With the caller table the call is to be counted in, its entry is fetched into the cache ahead;
 // with a LastDate, a date field of the same bytes as the call before is not read again.
 CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
-                     const TextMap<CallerFigures>* callers = nullptr,
+                     const TextTable<CallerFigures>* callers = nullptr,
                      LastDate* last_date = nullptr);
 
 // Adds one call to the figures (its facts as call_facts reads them, the caller's hash with them);

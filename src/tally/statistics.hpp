@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lwt {
@@ -69,6 +70,11 @@ inline CallerStatistics fresh_statistics() {
   return statistics;
 }
 
+// Whether the scan has met a logon line: the period texts are the log's.
+inline bool has_logon(const CallerStatistics& statistics) {
+  return !(statistics.last_logon_date.size() == 1 && statistics.last_logon_date[0] == ' ');
+}
+
 inline constexpr int download_table_limit = 500;  // the interactive report's table
 inline constexpr int no_download_limit = -1;      // batch reports keep every name
 
@@ -82,6 +88,47 @@ struct DownloadIndex {
   std::vector<std::uint32_t> slot = std::vector<std::uint32_t>(first_bucket_count, 0);  // 0: free
   std::vector<std::uint32_t> hash = std::vector<std::uint32_t>(first_bucket_count, 0);
   int indexed_files = 0;
+};
+
+// A name of the download table and its count.
+struct DownloadEntry {
+  const std::string& name;
+  std::int64_t count;
+};
+
+// The entries of a download table in use, in the order of its slots.
+class DownloadEntries {
+ public:
+  class Iterator {
+   public:
+    DownloadEntry operator*() const { return {(*names_)[slot_], (*counts_)[slot_]}; }
+    Iterator& operator++() {
+      ++slot_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return slot_ == other.slot_; }
+
+   private:
+    friend class DownloadEntries;
+    Iterator(const std::vector<std::string>* names, const std::vector<std::int64_t>* counts,
+             std::size_t slot)
+        : names_(names), counts_(counts), slot_(slot) {}
+    const std::vector<std::string>* names_;
+    const std::vector<std::int64_t>* counts_;
+    std::size_t slot_;
+  };
+
+  DownloadEntries(const std::vector<std::string>& names, const std::vector<std::int64_t>& counts,
+                  int in_use)
+      : names_(names), counts_(counts), in_use_(static_cast<std::size_t>(in_use)) {}
+  Iterator begin() const { return {&names_, &counts_, 1}; }
+  Iterator end() const { return {&names_, &counts_, 1 + in_use_}; }
+  std::size_t size() const { return in_use_; }
+
+ private:
+  const std::vector<std::string>& names_;
+  const std::vector<std::int64_t>& counts_;
+  std::size_t in_use_;
 };
 
 struct DownloadTable {
@@ -101,6 +148,9 @@ struct DownloadTable {
   // When set, the slot of every download counted is noted here (a date filter takes back the
   // downloads of a session it leaves out).
   std::vector<std::uint32_t>* journal = nullptr;
+
+  // The names in use and their counts, slot 1 first: no reader counts slots itself.
+  DownloadEntries entries() const { return {download_names, download_counts, distinct_files}; }
 };
 
 }  // namespace lwt

@@ -270,9 +270,13 @@ TEST_F(Inputs, BadInputsAreFailedLogsInTheirPlace) {
   cut("two.tar.gz", "cut.tar.gz");
   cut("two.zip", "cut.zip");
   const std::string long_name(300, 'x');
+  // The glob the reasons name.
+  InputSettings settings;
+  settings.member_glob = "CALLERS*";
   const std::vector<LogItem> items =
       all_items({"missing", long_name, "empty", "nothing", "none.tar", "cut.gz", "bad.zip",
-                 "cut.tar.gz", "cut.zip", "CALLERS"});
+                 "cut.tar.gz", "cut.zip", "CALLERS"},
+                settings);
   const std::vector<std::string> lines = outline(items);
   ASSERT_EQ(lines.size(), 12u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0], "missing: No such file or directory");

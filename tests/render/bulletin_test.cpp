@@ -127,7 +127,7 @@ std::string bulletin_of(const std::vector<LogReport>& logs, const LogReport* com
   StringSink sink;
   BulletinReport bulletin(sink, settings);
   for (const LogReport& log : logs) bulletin.log(log);
-  bulletin.finish(combined);
+  bulletin.end(combined);
   return sink.bytes();
 }
 

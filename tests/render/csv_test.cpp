@@ -115,7 +115,7 @@ BatchReport several_logs() {
 TEST(CsvReport, SummaryRowsAreTheJsonReportsFigures) {
   const BatchReport report = several_logs();
   const std::string csv =
-      test::rendered([&](ByteSink& sink) { write_csv(report, CsvRows::summary, sink); });
+      test::rendered([&](ByteSink& sink) { write_csv(report, CsvTable::summary, sink); });
   expect_plain_rows(csv);
   Json json = Json::parse(test::rendered([&](ByteSink& sink) { write_json(report, sink); }));
 
@@ -162,7 +162,7 @@ TEST(CsvReport, SummaryRowsAreTheJsonReportsFigures) {
 TEST(CsvReport, DownloadRowsFollowTheReportsOrder) {
   BatchReport report = several_logs();
   const std::string csv =
-      test::rendered([&](ByteSink& sink) { write_csv(report, CsvRows::downloads, sink); });
+      test::rendered([&](ByteSink& sink) { write_csv(report, CsvTable::downloads, sink); });
   expect_plain_rows(csv);
   const Rows rows = rows_of(csv);
   ASSERT_FALSE(rows.empty());
@@ -193,8 +193,8 @@ TEST(CsvReport, DownloadRowsFollowTheReportsOrder) {
 
   // Only the combined report: its rows alone.
   report.combined_only = true;
-  const Rows only =
-      rows_of(test::rendered([&](ByteSink& sink) { write_csv(report, CsvRows::downloads, sink); }));
+  const Rows only = rows_of(
+      test::rendered([&](ByteSink& sink) { write_csv(report, CsvTable::downloads, sink); }));
   ASSERT_EQ(only.size(),
             static_cast<std::size_t>(report.combined->tally.downloads.distinct_files) + 1);
   for (std::size_t r = 1; r < only.size(); ++r) EXPECT_EQ(only[r][0], "*combined*");
@@ -218,13 +218,13 @@ TEST(CsvReport, CallTablesAreTheJsonReportsFigures) {
   report.combined = test::batch_combined_of(report.logs);
 
   struct Table {
-    CsvRows rows;
+    CsvTable rows;
     std::vector<std::string> header;
     // The rows of one JSON report, without the log's name.
     Rows (*expected)(const Json& r);
   };
   const Table tables[] = {
-      {CsvRows::hours,
+      {CsvTable::hours,
        {"log", "hour", "calls"},
        [](const Json& r) {
          Rows rows;
@@ -233,7 +233,7 @@ TEST(CsvReport, CallTablesAreTheJsonReportsFigures) {
          }
          return rows;
        }},
-      {CsvRows::weekdays,
+      {CsvTable::weekdays,
        {"log", "weekday", "calls"},
        [](const Json& r) {
          const char* names[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
@@ -244,7 +244,7 @@ TEST(CsvReport, CallTablesAreTheJsonReportsFigures) {
          }
          return rows;
        }},
-      {CsvRows::days,
+      {CsvTable::days,
        {"log", "date", "calls", "connect_seconds", "downloads", "uploads"},
        [](const Json& r) {
          Rows rows;
@@ -254,7 +254,7 @@ TEST(CsvReport, CallTablesAreTheJsonReportsFigures) {
          }
          return rows;
        }},
-      {CsvRows::speeds,
+      {CsvTable::speeds,
        {"log", "speed", "calls"},
        [](const Json& r) {
          Rows rows;
@@ -262,7 +262,7 @@ TEST(CsvReport, CallTablesAreTheJsonReportsFigures) {
            rows.push_back({speed, count.dump()});
          return rows;
        }},
-      {CsvRows::callers,
+      {CsvTable::callers,
        {"log", "name", "calls", "connect_seconds", "downloads", "uploads", "first_call",
         "last_call"},
        [](const Json& r) {
@@ -274,7 +274,7 @@ TEST(CsvReport, CallTablesAreTheJsonReportsFigures) {
          }
          return rows;
        }},
-      {CsvRows::cities,
+      {CsvTable::cities,
        {"log", "name", "calls"},
        [](const Json& r) {
          Rows rows;
@@ -282,7 +282,7 @@ TEST(CsvReport, CallTablesAreTheJsonReportsFigures) {
            rows.push_back({csv_text(c["name"]), c["calls"].dump()});
          return rows;
        }},
-      {CsvRows::files,
+      {CsvTable::files,
        {"log", "name", "count"},
        [](const Json& r) {
          Rows rows;
@@ -319,13 +319,13 @@ TEST(CsvReport, CallTablesAreTheJsonReportsFigures) {
   // The lists are cut alike: five callers, cities and files of each log with --top 5.
   report.tables = {.top = 5, .by_month = true};
   const Rows callers =
-      rows_of(test::rendered([&](ByteSink& sink) { write_csv(report, CsvRows::callers, sink); }));
+      rows_of(test::rendered([&](ByteSink& sink) { write_csv(report, CsvTable::callers, sink); }));
   EXPECT_EQ(callers.size(), 1u + 3 * 5);
   EXPECT_EQ(callers[1][0], "first, \"quoted\"");
   EXPECT_EQ(callers.back()[0], "*combined*");
   // By month: the month in the second column.
   const Rows months =
-      rows_of(test::rendered([&](ByteSink& sink) { write_csv(report, CsvRows::days, sink); }));
+      rows_of(test::rendered([&](ByteSink& sink) { write_csv(report, CsvTable::days, sink); }));
   ASSERT_GT(months.size(), 1u);
   EXPECT_EQ(months[0], (std::vector<std::string>{"log", "month", "calls", "connect_seconds",
                                                  "downloads", "uploads"}));
@@ -363,14 +363,14 @@ TEST(CsvReport, TextsASpreadsheetWouldTakeForFormulasStayText) {
     report.logs.push_back(test::batch_report_of(c.text, log));
     report.logs.push_back(test::batch_report_of("-", log));
     struct Table {
-      CsvRows rows;
+      CsvTable rows;
       std::size_t column;  // of the text from the log
       std::string field;
     };
     for (const Table& table :
-         {Table{CsvRows::summary, 0, c.field}, Table{CsvRows::downloads, 1, c.file_field},
-          Table{CsvRows::callers, 1, c.field}, Table{CsvRows::cities, 1, c.field + ", TX"},
-          Table{CsvRows::files, 1, c.file_field}, Table{CsvRows::hours, 0, c.field}}) {
+         {Table{CsvTable::summary, 0, c.field}, Table{CsvTable::downloads, 1, c.file_field},
+          Table{CsvTable::callers, 1, c.field}, Table{CsvTable::cities, 1, c.field + ", TX"},
+          Table{CsvTable::files, 1, c.file_field}, Table{CsvTable::hours, 0, c.field}}) {
       const Rows rows =
           rows_of(test::rendered([&](ByteSink& sink) { write_csv(report, table.rows, sink); }));
       ASSERT_GE(rows.size(), 3u);
@@ -381,9 +381,9 @@ TEST(CsvReport, TextsASpreadsheetWouldTakeForFormulasStayText) {
       EXPECT_EQ(first[table.column], table.field) << rows[0][table.column];
       EXPECT_EQ(from_stdin[table.column], table.column == 0 ? "-" : table.field);
       // The figures beside them are numbers as ever.
-      if (table.rows == CsvRows::summary) {
+      if (table.rows == CsvTable::summary) {
         EXPECT_EQ(first[1], "3");
-      } else if (table.rows == CsvRows::callers) {
+      } else if (table.rows == CsvTable::callers) {
         EXPECT_EQ(first[2], "1");
       }
     }
@@ -394,7 +394,7 @@ TEST(CsvReport, TextsASpreadsheetWouldTakeForFormulasStayText) {
 TEST(CsvReport, NoLogReadGivesTheHeaderAlone) {
   BatchReport report;
   report.logs.push_back(test::failed_log("missing", "No such file or directory"));
-  for (const CsvRows table : {CsvRows::summary, CsvRows::downloads}) {
+  for (const CsvTable table : {CsvTable::summary, CsvTable::downloads}) {
     const std::string csv = test::rendered([&](ByteSink& sink) { write_csv(report, table, sink); });
     EXPECT_EQ(rows_of(csv).size(), 1u);
     EXPECT_EQ(csv.find("missing"), std::string::npos);

@@ -51,7 +51,7 @@ TEST(NameEscapes, DirectionAndLineMarksAreShownInEveryFormat) {
         test::rendered([&](ByteSink& sink) { write_html(report, sink, HtmlOptions{}); });
     const std::string json = test::rendered([&](ByteSink& sink) { write_json(report, sink); });
     const std::string csv =
-        test::rendered([&](ByteSink& sink) { write_csv(report, CsvRows::summary, sink); });
+        test::rendered([&](ByteSink& sink) { write_csv(report, CsvTable::summary, sink); });
     for (const std::string* out : {&text, &html, &json, &csv}) {
       EXPECT_EQ(out->find(raw), std::string::npos) << *out;
     }

@@ -638,9 +638,9 @@ TEST(HtmlReport, PagesStaySmall) {
     logs.push_back(generated_report("CALLERS." + std::to_string(seed), seed, seed % 2 == 0));
   }
   StringSink sink;
-  HtmlReport page(sink, std::nullopt, std::nullopt, false, HtmlOptions{});
+  HtmlReport page(sink, std::nullopt, std::nullopt, HtmlOptions{});
   for (std::size_t k = 0; k < 1000; ++k) page.log(logs[k % logs.size()]);
-  page.finish(nullptr);
+  page.end(nullptr);
   const std::string& thousand = sink.bytes();
   RecordProperty("thousand_logs_bytes", static_cast<int>(thousand.size()));
   EXPECT_LT(thousand.size(), 16u << 20);

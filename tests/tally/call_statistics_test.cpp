@@ -447,7 +447,7 @@ TEST(DayTable, HoldsEveryDayWhateverTheOrderOfAdding) {
     DayTable table;
     std::map<std::int64_t, Day> expected;
     for (const std::int64_t day : order.days) {
-      table.add(day, DayFigures{1, day % 7, 2, 3});
+      table.add(day, CallCounts{1, day % 7, 2, 3});
       Day& e = expected[day];
       e = {e[0] + 1, e[1] + day % 7, e[2] + 2, e[3] + 3};
     }
@@ -459,7 +459,7 @@ TEST(DayTable, HoldsEveryDayWhateverTheOrderOfAdding) {
       held[day] = {f.calls, f.connect_tenths, f.downloads, f.uploads};
     EXPECT_EQ(held, expected);
     for (std::int64_t day = table.first_day() - 2; day <= table.last_day() + 2; ++day) {
-      const DayFigures& f = table.on(day);
+      const CallCounts& f = table.on(day);
       const auto found = expected.find(day);
       const Day e = found == expected.end() ? Day{} : found->second;
       ASSERT_EQ((Day{f.calls, f.connect_tenths, f.downloads, f.uploads}), e) << day;

@@ -1,0 +1,205 @@
+#include "render/report_tables.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "render/figures.hpp"
+
+namespace lwt {
+namespace {
+
+using V = ValueType;
+
+constexpr std::array<std::string_view, 9> table_names = {
+    "summary", "downloads", "hours", "weekdays", "days", "speeds", "callers", "cities", "files"};
+
+RowValue optional_text(const std::optional<std::string>& text) {
+  return text ? RowValue::text(*text) : RowValue::null();
+}
+
+std::optional<std::string> logon_iso(const CallerStatistics& s, const std::string& date,
+                                     const std::string& time) {
+  if (!has_logon(s)) return std::nullopt;
+  return figures::iso_minute(date, time);
+}
+
+std::optional<std::string> optional_minute(const std::optional<CalendarMinute>& minute) {
+  if (!minute) return std::nullopt;
+  return call_tables::iso_minute(*minute);
+}
+
+void write_summary(const LogReport& report, std::string_view name, RowSink& rows) {
+  const Tally& tally = report.tally;
+  const CallerStatistics& s = tally.statistics;
+  const std::optional<std::string> first = logon_iso(s, s.first_logon_date, s.first_logon_time);
+  const std::optional<std::string> last = logon_iso(s, s.last_logon_date, s.last_logon_time);
+  std::vector<RowValue> row = {RowValue::text(name), RowValue::integer(tally.records),
+                               RowValue::integer(static_cast<std::int64_t>(tally.tail_bytes)),
+                               optional_text(first), optional_text(last)};
+  for (const figures::Counter& counter : figures::counters(tally)) {
+    row.push_back(RowValue::integer(counter.value));
+  }
+  row.push_back(RowValue::tenths(s.session_tenths));
+  if (report.totals) {
+    const figures::TotalsFigures totals = figures::totals_figures(*report.totals);
+    row.push_back(RowValue::integer(totals.utilisation_minutes));
+    row.push_back(RowValue::integer(totals.elapsed_minutes));
+  } else {
+    row.push_back(RowValue::null());
+    row.push_back(RowValue::null());
+  }
+  rows.row(row);
+}
+
+void write_downloads(const DownloadTable& table, std::string_view name, RowSink& rows) {
+  for (const DownloadEntry entry : table.entries()) {
+    const std::array values = {RowValue::text(name), RowValue::log_text(entry.name),
+                               RowValue::integer(entry.count)};
+    rows.row(values);
+  }
+}
+
+void write_count_rows(const std::vector<call_tables::CountRow>& counts, std::string_view name,
+                      RowSink& rows) {
+  for (const call_tables::CountRow& row : counts) {
+    const std::array values = {RowValue::text(name), RowValue::log_text(row.name),
+                               RowValue::integer(row.count)};
+    rows.row(values);
+  }
+}
+
+void write_hours(const CallStatistics& calls, std::string_view name, RowSink& rows) {
+  for (std::size_t hour = 0; hour < calls.by_hour.size(); ++hour) {
+    const std::array values = {RowValue::text(name),
+                               RowValue::integer(static_cast<std::int64_t>(hour)),
+                               RowValue::integer(calls.by_hour[hour])};
+    rows.row(values);
+  }
+}
+
+void write_weekdays(const CallStatistics& calls, std::string_view name, RowSink& rows) {
+  for (std::size_t day = 0; day < calls.by_weekday.size(); ++day) {
+    const std::array values = {RowValue::text(name),
+                               RowValue::text(call_tables::weekday_names[day]),
+                               RowValue::integer(calls.by_weekday[day])};
+    rows.row(values);
+  }
+}
+
+void write_days(const CallStatistics& calls, std::string_view name,
+                const call_tables::Settings& settings, RowSink& rows) {
+  const call_tables::PeriodTable& table = call_tables::period_table(settings.by_month);
+  for (const call_tables::DayRow& row : table.rows(calls)) {
+    const std::string period = table.label(row.date);
+    const std::array values = {RowValue::text(name),
+                               RowValue::text(period),
+                               RowValue::integer(row.figures.calls),
+                               RowValue::tenths(row.figures.connect_tenths),
+                               RowValue::integer(row.figures.downloads),
+                               RowValue::integer(row.figures.uploads)};
+    rows.row(values);
+  }
+}
+
+void write_callers(const CallStatistics& calls, std::string_view name, std::size_t top,
+                   RowSink& rows) {
+  for (const call_tables::CallerRow& row : call_tables::top_callers(calls, top)) {
+    const std::optional<std::string> first = optional_minute(row.figures.first_call);
+    const std::optional<std::string> last = optional_minute(row.figures.last_call);
+    const std::array values = {RowValue::text(name),
+                               RowValue::log_text(row.name),
+                               RowValue::integer(row.figures.calls),
+                               RowValue::tenths(row.figures.connect_tenths),
+                               RowValue::integer(row.figures.downloads),
+                               RowValue::integer(row.figures.uploads),
+                               optional_text(first),
+                               optional_text(last)};
+    rows.row(values);
+  }
+}
+
+}  // namespace
+
+std::string_view table_name(CsvTable table) {
+  return table_names[static_cast<std::size_t>(table)];
+}
+
+std::vector<Column> table_columns(CsvTable table, const call_tables::Settings& settings) {
+  switch (table) {
+    case CsvTable::summary: {
+      std::vector<Column> columns = {{"name", V::text},
+                                     {"records", V::integer},
+                                     {"tail_bytes", V::integer},
+                                     {"first_logon", V::text},
+                                     {"last_logon", V::text}};
+      for (const figures::Counter& counter : figures::counters(Tally{})) {
+        columns.push_back({counter.key, V::integer});
+      }
+      columns.push_back({"session_seconds", V::real});
+      columns.push_back({"utilisation_minutes", V::integer});
+      columns.push_back({"elapsed_minutes", V::integer});
+      return columns;
+    }
+    case CsvTable::downloads:
+    case CsvTable::files:
+      return {{"log", V::text}, {"name", V::log_text}, {"count", V::integer}};
+    case CsvTable::hours:
+      return {{"log", V::text}, {"hour", V::integer}, {"calls", V::integer}};
+    case CsvTable::weekdays:
+      return {{"log", V::text}, {"weekday", V::text}, {"calls", V::integer}};
+    case CsvTable::days:
+      return {
+          {"log", V::text},          {call_tables::period_table(settings.by_month).column, V::text},
+          {"calls", V::integer},     {"connect_seconds", V::real},
+          {"downloads", V::integer}, {"uploads", V::integer}};
+    case CsvTable::speeds:
+    case CsvTable::cities:
+      return {{"log", V::text},
+              {table == CsvTable::speeds ? "speed" : "name", V::log_text},
+              {"calls", V::integer}};
+    case CsvTable::callers:
+      return {{"log", V::text},          {"name", V::log_text},
+              {"calls", V::integer},     {"connect_seconds", V::real},
+              {"downloads", V::integer}, {"uploads", V::integer},
+              {"first_call", V::text},   {"last_call", V::text}};
+  }
+  return {};
+}
+
+void write_table_rows(CsvTable table, const LogReport& report, std::string_view name,
+                      const call_tables::Settings& settings, RowSink& rows) {
+  const CallStatistics& calls = report.tally.calls;
+  switch (table) {
+    case CsvTable::summary:
+      write_summary(report, name, rows);
+      return;
+    case CsvTable::downloads:
+      write_downloads(report.tally.downloads, name, rows);
+      return;
+    case CsvTable::hours:
+      write_hours(calls, name, rows);
+      return;
+    case CsvTable::weekdays:
+      write_weekdays(calls, name, rows);
+      return;
+    case CsvTable::days:
+      write_days(calls, name, settings, rows);
+      return;
+    case CsvTable::speeds:
+      write_count_rows(call_tables::speed_rows(calls), name, rows);
+      return;
+    case CsvTable::callers:
+      write_callers(calls, name, settings.top, rows);
+      return;
+    case CsvTable::cities:
+      write_count_rows(call_tables::top_cities(calls, settings.top), name, rows);
+      return;
+    case CsvTable::files:
+      write_count_rows(call_tables::top_files(report.tally.downloads, settings.top), name, rows);
+      return;
+  }
+}
+
+}  // namespace lwt
