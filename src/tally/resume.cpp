@@ -96,25 +96,9 @@ class Decoder {
   bool at_end() const { return bytes_.empty(); }
   void fail() { good_ = false; }
 
-  std::uint64_t u64() {
-    if (!take(8)) return 0;
-    std::uint64_t value = 0;
-    for (int k = 0; k < 8; ++k) {
-      value |= std::uint64_t{static_cast<unsigned char>(taken_[static_cast<std::size_t>(k)])}
-               << (8 * k);
-    }
-    return value;
-  }
+  std::uint64_t u64() { return little_endian<std::uint64_t>(); }
   std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
-  std::uint32_t u32() {
-    if (!take(4)) return 0;
-    std::uint32_t value = 0;
-    for (int k = 0; k < 4; ++k) {
-      value |= std::uint32_t{static_cast<unsigned char>(taken_[static_cast<std::size_t>(k)])}
-               << (8 * k);
-    }
-    return value;
-  }
+  std::uint32_t u32() { return little_endian<std::uint32_t>(); }
   float f32() { return std::bit_cast<float>(u32()); }
   bool flag() {
     if (!take(1)) return false;
@@ -160,6 +144,17 @@ class Decoder {
   }
 
  private:
+  // A whole number of sizeof(Whole) bytes, least significant first; 0 past the end.
+  template <class Whole>
+  Whole little_endian() {
+    if (!take(sizeof(Whole))) return 0;
+    Whole value = 0;
+    for (std::size_t k = 0; k < sizeof(Whole); ++k) {
+      value |= static_cast<Whole>(static_cast<unsigned char>(taken_[k])) << (8 * k);
+    }
+    return value;
+  }
+
   bool take(std::size_t length) {
     if (!good_ || length > bytes_.size()) {
       good_ = false;
