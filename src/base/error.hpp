@@ -18,7 +18,7 @@
 //   OutputFileError (batch/output_file.hpp). Each is said in the system's words as
 //   "logwatchtally: NAME: reason". Where it concerns one log, it fails that log and the run
 //   goes on: the discovery of the logs catches it for each file, member and stream
-//   (batch/inputs.cpp, a LogItem with its failure), and the tally for each log (bad_alloc:
+//   (io/log_inputs.cpp, a LogItem with its failure), and the tally for each log (bad_alloc:
 //   "not enough memory"). Anything else that reaches run_batch (batch/batch.cpp) ends the run
 //   there with its message and status 1, the temporary output file removed as it unwinds.
 //   EndingSignal (io/signal_watch.hpp) is neither: it ends the run with 128 + n, in main.

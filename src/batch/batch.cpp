@@ -35,7 +35,7 @@
 #include "batch/progress.hpp"
 #include "batch/report_writer.hpp"
 #include "batch/state_run.hpp"
-#include "batch/written_files.hpp"
+#include "io/written_files.hpp"
 #include "io/replacement_file.hpp"
 #include "io/signal_watch.hpp"
 #include "tally/download_order.hpp"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "batch/inputs.hpp"
 #include "batch/options.hpp"
+#include "io/log_inputs.hpp"
 #include "render/report.hpp"
 #include "tally/filter.hpp"
 

@@ -12,16 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "io/log_inputs.hpp"
+
 namespace lwt {
 
 enum class OutputFormat { text, hardcopy, json, csv, html, bulletin };
 enum class CsvTable { summary, downloads, hours, weekdays, days, speeds, callers, cities, files };
 enum class DayGrouping { day, month };
 
-// Plain members of folders and archives are read when their base name matches the member glob;
-// by default, names beginning with CALLERS in any case.
-inline constexpr std::string_view default_member_glob = "[Cc][Aa][Ll][Ll][Ee][Rr][Ss]*";
-inline constexpr std::uint64_t default_max_member_size = std::uint64_t{64} << 30;  // 64 GiB
 inline constexpr std::size_t default_top = 10;
 inline constexpr unsigned minimum_refresh_seconds = 5;
 
@@ -44,7 +42,7 @@ struct BatchOptions {
   // -f html: the page reloads itself every so many seconds (a meta refresh); none: it does not.
   std::optional<unsigned> refresh_seconds;
   bool no_pager = false;  // the text report on a terminal written without a pager
-  bool strict = false;  // a log in which no record looks like a CALLERS line is a failed log
+  bool strict = false;    // a log in which no record looks like a CALLERS line is a failed log
   std::string member_glob{default_member_glob};
   std::uint64_t max_member_size = default_max_member_size;
   std::size_t top = default_top;  // 0: all

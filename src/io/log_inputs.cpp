@@ -1,4 +1,4 @@
-#include "batch/inputs.hpp"
+#include "io/log_inputs.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,11 +15,11 @@
 
 #include "base/cp437.hpp"
 #include "base/utf8.hpp"
-#include "batch/written_files.hpp"
 #include "io/archive_records.hpp"
 #include "io/memory_records.hpp"
 #include "io/record_file.hpp"
 #include "io/signal_watch.hpp"
+#include "io/written_files.hpp"
 
 namespace lwt {
 

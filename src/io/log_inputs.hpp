@@ -46,6 +46,11 @@ class SignalWatch;
 class WrittenFiles;
 struct ArchiveMember;
 
+// Plain members of folders and archives are read when their base name matches the member glob;
+// by default, names beginning with CALLERS in any case.
+inline constexpr std::string_view default_member_glob = "[Cc][Aa][Ll][Ll][Ee][Rr][Ss]*";
+inline constexpr std::uint64_t default_max_member_size = std::uint64_t{64} << 30;  // 64 GiB
+
 struct InputSettings {
   static constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
 
