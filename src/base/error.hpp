@@ -8,7 +8,7 @@
 //   operation raises its error number; the trap in force (start_up_trap or error_report, both
 //   owned by run_program) catches it and reads the step from the program state. The batch side
 //   meets them too, in the code it shares with the interactive program: reading a log, which
-//   fails that one log (batch/batch.cpp, tally_log: "cannot be read (error N at step S)"), and
+//   fails that one log (batch/tally_log.cpp, tally_log: "cannot be read (error N at step S)"), and
 //   the totals, which give the log the interactive program's error lines; and the output file,
 //   which says the system's reason (batch/output_file.cpp).
 //
