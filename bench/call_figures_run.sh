@@ -32,9 +32,9 @@ build_tree() {
 mkdir "$work/without"
 (cd "$root" && git ls-files -z | xargs -0 tar -cf - 2>/dev/null) | tar -xf - -C "$work/without"
 sed -i 's/SessionTally sessions(settings.dates, report.tally, &report.tally.calls);/SessionTally sessions(settings.dates, report.tally, nullptr);/' \
-  "$work/without/src/batch/batch.cpp"
-grep -q 'report.tally, nullptr);' "$work/without/src/batch/batch.cpp" ||
-  { echo "the scan's call in src/batch/batch.cpp has changed; update this script" >&2; exit 1; }
+  "$work/without/src/batch/tally_log.cpp"
+grep -q 'report.tally, nullptr);' "$work/without/src/batch/tally_log.cpp" ||
+  { echo "the scan's call in src/batch/tally_log.cpp has changed; update this script" >&2; exit 1; }
 build_tree "$work/without"
 
 commands=("$binary -q -j 1 -f json $work/CALLERS"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "batch/inputs.hpp"
+#include "io/log_inputs.hpp"
 #include "io/record_source.hpp"
 #include "tally/scan_records.hpp"
 

@@ -20,9 +20,9 @@
 
 #include "base/cp437.hpp"
 #include "batch/batch.hpp"
-#include "batch/inputs.hpp"
 #include "batch/options.hpp"
 #include "interactive/program.hpp"
+#include "io/log_inputs.hpp"
 #include "io/signal_watch.hpp"
 #include "terminal/curses_terminal.hpp"
 

@@ -8,7 +8,7 @@
 //   operation raises its error number; the trap in force (start_up_trap or error_report, both
 //   owned by run_program) catches it and reads the step from the program state. The batch side
 //   meets them too, in the code it shares with the interactive program: reading a log, which
-//   fails that one log (batch/batch.cpp, tally_log: "cannot be read (error N at step S)"), and
+//   fails that one log (batch/tally_log.cpp, tally_log: "cannot be read (error N at step S)"), and
 //   the totals, which give the log the interactive program's error lines; and the output file,
 //   which says the system's reason (batch/output_file.cpp).
 //
@@ -18,7 +18,7 @@
 //   OutputFileError (batch/output_file.hpp). Each is said in the system's words as
 //   "logwatchtally: NAME: reason". Where it concerns one log, it fails that log and the run
 //   goes on: the discovery of the logs catches it for each file, member and stream
-//   (batch/inputs.cpp, a LogItem with its failure), and the tally for each log (bad_alloc:
+//   (io/log_inputs.cpp, a LogItem with its failure), and the tally for each log (bad_alloc:
 //   "not enough memory"). Anything else that reaches run_batch (batch/batch.cpp) ends the run
 //   there with its message and status 1, the temporary output file removed as it unwinds.
 //   EndingSignal (io/signal_watch.hpp) is neither: it ends the run with 128 + n, in main.

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "batch/batch.hpp"
-#include "batch/inputs.hpp"
 #include "batch/state_run.hpp"
 #include "io/archive_records.hpp"
+#include "io/log_inputs.hpp"
 #include "io/posix_file.hpp"
 #include "io/signal_watch.hpp"
 

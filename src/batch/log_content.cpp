@@ -1,7 +1,7 @@
 #include "batch/log_content.hpp"
 
 #include "base/cp437.hpp"
-#include "batch/inputs.hpp"
+#include "io/log_inputs.hpp"
 #include "io/record_source.hpp"
 #include "render/notes.hpp"
 

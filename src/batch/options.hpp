@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/inputs.hpp"
+#include "io/log_inputs.hpp"
 #include "render/call_tables.hpp"
 #include "render/report_tables.hpp"
 
@@ -42,7 +42,7 @@ struct BatchOptions {
   // -f html: the page reloads itself every so many seconds (a meta refresh); none: it does not.
   std::optional<unsigned> refresh_seconds;
   bool no_pager = false;  // the text report on a terminal written without a pager
-  bool strict = false;  // a log in which no record looks like a CALLERS line is a failed log
+  bool strict = false;    // a log in which no record looks like a CALLERS line is a failed log
   std::string member_glob{default_member_glob};
   std::uint64_t max_member_size = default_max_member_size;
   std::size_t top = call_tables::default_top;  // 0: all

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/inputs.hpp"
+#include "io/log_inputs.hpp"
 #include "io/state_file.hpp"
 #include "tally/filter.hpp"
 #include "tally/resume.hpp"

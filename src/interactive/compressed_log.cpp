@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "base/cp437.hpp"
-#include "batch/inputs.hpp"
-#include "batch/options.hpp"
 #include "interactive/program.hpp"
 #include "io/archive_records.hpp"
+#include "io/log_inputs.hpp"
 #include "io/memory_records.hpp"
 
 namespace lwt {

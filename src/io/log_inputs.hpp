@@ -45,6 +45,7 @@ namespace lwt {
 class SignalWatch;
 class WrittenFiles;
 struct ArchiveMember;
+class ExpandedBytes;
 
 // Plain members of folders and archives are read when their base name matches the member glob;
 // by default, names beginning with CALLERS in any case.
@@ -134,6 +135,14 @@ class LogInputs {
   void read_stream(int fd, const std::string& name);
   void step_directory(DirectoryFrame& frame);
   void step_archive(ArchiveFrame& frame);
+  // The archive's next member, or false when the step ends there (the archive ended, failed,
+  // or gave a plain log or a failure in its place).
+  bool take_member(ArchiveFrame& frame, ArchiveMember& member);
+  // The member's bytes expanded, and whether they are themselves compressed or an archive;
+  // false when the step ends there (a failure said, or not a log when not wanted). frame may
+  // be gone then.
+  bool expand_member(ArchiveFrame& frame, const ArchiveMember& member, const std::string& name,
+                     bool wanted, ExpandedBytes& bytes, bool& nested);
   void open_directory(const std::string& path, const std::string& name);
   void open_file(const std::string& path, const std::string& name, bool named);
   // A regular file, open: a plain log, or an archive or compressed stream to search.

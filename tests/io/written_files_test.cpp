@@ -1,7 +1,7 @@
 // The files a run writes are passed over by the folder walk, and an output that the run would
 // read as a log is found before anything is read.
 
-#include "batch/written_files.hpp"
+#include "io/written_files.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/inputs.hpp"
+#include "io/log_inputs.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lwt {

@@ -2,7 +2,7 @@
 // real tools, gives the records of the plain log byte for byte; folders, standard input, names,
 // and each bad input as a failed log in its place.
 
-#include "batch/inputs.hpp"
+#include "io/log_inputs.hpp"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>

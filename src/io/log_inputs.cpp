@@ -1,4 +1,4 @@
-#include "batch/inputs.hpp"
+#include "io/log_inputs.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,11 +15,11 @@
 
 #include "base/cp437.hpp"
 #include "base/utf8.hpp"
-#include "batch/written_files.hpp"
 #include "io/archive_records.hpp"
 #include "io/memory_records.hpp"
 #include "io/record_file.hpp"
 #include "io/signal_watch.hpp"
+#include "io/written_files.hpp"
 
 namespace lwt {
 
@@ -488,9 +488,8 @@ void LogInputs::pass_over_member(ArchiveFrame& frame, const ArchiveMember& membe
   }
 }
 
-void LogInputs::step_archive(ArchiveFrame& frame) {
+bool LogInputs::take_member(ArchiveFrame& frame, ArchiveMember& member) {
   ArchiveReader& reader = *frame.reader;
-  ArchiveMember member;
   try {
     if (!reader.next_member(member)) {
       if (frame.members == 0 && reader.compressed_tar()) {
@@ -499,16 +498,16 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
             frame.file ? std::make_unique<ArchiveReader>(frame.file, ArchiveKinds::lone_stream)
                        : std::make_unique<ArchiveReader>(frame.bytes, ArchiveKinds::lone_stream);
         frame.members = 1;
-        return;
+        return false;
       }
       frames_.pop_back();
-      return;
+      return false;
     }
     ++frame.members;
   } catch (const ArchiveFault& fault) {
     add_failure(frame.name, fault.what());
     frames_.pop_back();
-    return;
+    return false;
   }
   if (member.lone_stream && reader.plain_after_all()) {
     // Its first bytes promised more than the stream holds: a plain log after all.
@@ -517,13 +516,77 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
                      : log_item(frame.name, frame.bytes));
     }
     frames_.pop_back();
-    return;
+    return false;
   }
   if (member.damaged_header) {
     // Passed over to the next header that reads: the members it hid are lost, the rest read.
     add_failure(frame.name, member.fault);
-    return;
+    return false;
   }
+  return true;
+}
+
+bool LogInputs::expand_member(ArchiveFrame& frame, const ArchiveMember& member,
+                              const std::string& name, bool wanted, ExpandedBytes& bytes,
+                              bool& nested) {
+  ArchiveReader& reader = *frame.reader;
+  try {
+    Expansion expansion(settings_.memory_limit, settings_.temporary_folder);
+    MemberRead read =
+        reader.read_member(expansion, Expansion::head_length, settings_.max_member_size);
+    nested = is_compressed_or_archive(expansion.head());
+    if (!nested && !wanted) {
+      // Not a log: the reader passes over the rest of it.
+      if (member.lone_stream) frames_.pop_back();
+      return false;
+    }
+    if (read == MemberRead::reached) {
+      expansion.reserve(member.declared_size > 0 ? static_cast<std::uint64_t>(member.declared_size)
+                                                 : member.size_hint);
+    }
+    // A piece at a time, with the run's signals looked at in between, as the scan does: a
+    // member of gigabytes takes seconds to expand.
+    while (read == MemberRead::reached) {
+      check_signals(settings_.signals);
+      if (settings_.on_expanding) settings_.on_expanding(expansion.size());
+      read = reader.read_member(expansion, expansion.size() + signal_check_bytes,
+                                settings_.max_member_size);
+    }
+    if (read == MemberRead::too_large) {
+      add_failure(name, bomb_text(settings_.max_member_size));
+      pass_over_member(frame, member, "not read past an archive bomb");
+      return false;
+    }
+    bytes = expansion.finish();
+  } catch (const TemporaryFolderFull& full) {
+    add_failure(name, full.what());
+    pass_over_member(frame, member, "not read past a member too large for the temporary folder");
+    return false;
+  } catch (const ArchiveFault& fault) {
+    // Met in the member's bytes: the member is named, and the archive is not read past it.
+    add_failure(name, fault.what());
+    frames_.pop_back();
+    return false;
+  } catch (const std::system_error& error) {
+    add_failure(name, errno_text(error.code().value()));
+    if (member.lone_stream) frames_.pop_back();
+    return false;
+  } catch (const std::runtime_error& error) {
+    add_failure(name, error.what());
+    if (member.lone_stream) frames_.pop_back();
+    return false;
+  } catch (const std::bad_alloc&) {
+    // The member's bytes are given back; the members after it are still read.
+    add_failure(name, not_enough_memory);
+    if (member.lone_stream) frames_.pop_back();
+    return false;
+  }
+  return true;
+}
+
+void LogInputs::step_archive(ArchiveFrame& frame) {
+  ArchiveMember member;
+  if (!take_member(frame, member)) return;
   const std::string name =
       member.lone_stream ? frame.name : frame.name + "!" + decode_name(member.path);
   const std::string member_base =
@@ -549,57 +612,7 @@ void LogInputs::step_archive(ArchiveFrame& frame) {
 
   ExpandedBytes bytes;
   bool nested = false;
-  try {
-    Expansion expansion(settings_.memory_limit, settings_.temporary_folder);
-    MemberRead read =
-        reader.read_member(expansion, Expansion::head_length, settings_.max_member_size);
-    nested = is_compressed_or_archive(expansion.head());
-    if (!nested && !named_stream && !might_be_a_log) {
-      // Not a log: the reader passes over the rest of it.
-      if (member.lone_stream) frames_.pop_back();
-      return;
-    }
-    if (read == MemberRead::reached) {
-      expansion.reserve(member.declared_size > 0 ? static_cast<std::uint64_t>(member.declared_size)
-                                                 : member.size_hint);
-    }
-    // A piece at a time, with the run's signals looked at in between, as the scan does: a
-    // member of gigabytes takes seconds to expand.
-    while (read == MemberRead::reached) {
-      check_signals(settings_.signals);
-      if (settings_.on_expanding) settings_.on_expanding(expansion.size());
-      read = reader.read_member(expansion, expansion.size() + signal_check_bytes,
-                                settings_.max_member_size);
-    }
-    if (read == MemberRead::too_large) {
-      add_failure(name, bomb_text(settings_.max_member_size));
-      pass_over_member(frame, member, "not read past an archive bomb");
-      return;
-    }
-    bytes = expansion.finish();
-  } catch (const TemporaryFolderFull& full) {
-    add_failure(name, full.what());
-    pass_over_member(frame, member, "not read past a member too large for the temporary folder");
-    return;
-  } catch (const ArchiveFault& fault) {
-    // Met in the member's bytes: the member is named, and the archive is not read past it.
-    add_failure(name, fault.what());
-    frames_.pop_back();
-    return;
-  } catch (const std::system_error& error) {
-    add_failure(name, errno_text(error.code().value()));
-    if (member.lone_stream) frames_.pop_back();
-    return;
-  } catch (const std::runtime_error& error) {
-    add_failure(name, error.what());
-    if (member.lone_stream) frames_.pop_back();
-    return;
-  } catch (const std::bad_alloc&) {
-    // The member's bytes are given back; the members after it are still read.
-    add_failure(name, not_enough_memory);
-    if (member.lone_stream) frames_.pop_back();
-    return;
-  }
+  if (!expand_member(frame, member, name, named_stream || might_be_a_log, bytes, nested)) return;
   if (!nested) {
     add(log_item(name, std::move(bytes)));
     if (member.lone_stream) frames_.pop_back();

@@ -1,4 +1,4 @@
-#include "batch/written_files.hpp"
+#include "io/written_files.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "base/error.hpp"
-#include "batch/inputs.hpp"
+#include "io/log_inputs.hpp"
 #include "io/replacement_file.hpp"
 
 namespace lwt {
