@@ -124,7 +124,7 @@ std::string zsh_description(std::string_view text) {
 }
 
 std::string zsh_completion() {
-  std::string specs;
+  std::string zsh_arguments;
   for (const OptionRow& row : lwt::option_table()) {
     const std::string long_form = "--" + std::string(row.long_name);
     const bool takes = row.values != OptionValues::none;
@@ -149,18 +149,18 @@ std::string zsh_completion() {
     const std::string exclusive = row.group == OptionGroup::information ? "(- *)" : "";
     if (row.short_name != '\0') {
       const std::string both = "(" + short_form(row) + " " + long_form + ")";
-      specs += "  " + single_quoted(exclusive.empty() ? both : exclusive) + "{" + short_form(row) +
-               (takes ? "+" : "") + "," + long_form + (takes ? "=" : "") + "}" +
-               single_quoted(description) + " \\\n";
+      zsh_arguments += "  " + single_quoted(exclusive.empty() ? both : exclusive) + "{" +
+                       short_form(row) + (takes ? "+" : "") + "," + long_form + (takes ? "=" : "") +
+                       "}" + single_quoted(description) + " \\\n";
     } else {
-      specs +=
+      zsh_arguments +=
           "  " + single_quoted(exclusive + long_form + (takes ? "=" : "") + description) + " \\\n";
     }
   }
   return "#compdef logwatchtally\n"
          "# zsh completion for logwatchtally\n"
          "_arguments -s -S \\\n" +
-         specs + "  '*:LOG:_files'\n";
+         zsh_arguments + "  '*:LOG:_files'\n";
 }
 
 std::string fish_completion() {
