@@ -238,6 +238,14 @@ void counters_of(Statistics& s, Visit visit) {
   }
 }
 
+// The four counts of a day's or a caller's calls in one order, for both directions.
+template <class Counts, class Visit>
+void call_counts_of(Counts& counts, Visit visit) {
+  for (auto* field : {&counts.calls, &counts.connect_tenths, &counts.downloads, &counts.uploads}) {
+    visit(*field);
+  }
+}
+
 template <class TallyType, class Visit>
 void tally_counters_of(TallyType& t, Visit visit) {
   for (auto* field :
@@ -300,20 +308,14 @@ void encode_tally(Encoder& out, const PartialTally& p, std::uint64_t kept_calls)
   out.u64(days);
   for (const auto& [day, figures] : t.calls.days) {
     out.i64(day);
-    out.i64(figures.calls);
-    out.i64(figures.connect_tenths);
-    out.i64(figures.downloads);
-    out.i64(figures.uploads);
+    call_counts_of(figures, [&](const std::int64_t& field) { out.i64(field); });
   }
   encode_counts(out, t.calls.speeds);
   encode_counts(out, t.calls.cities);
   out.u64(t.calls.callers.size());
   for (const auto& [name, figures] : t.calls.callers) {
     out.text(name);
-    out.i64(figures.calls);
-    out.i64(figures.connect_tenths);
-    out.i64(figures.downloads);
-    out.i64(figures.uploads);
+    call_counts_of(figures, [&](const std::int64_t& field) { out.i64(field); });
     out.minute(figures.first_call);
     out.minute(figures.last_call);
   }
@@ -367,10 +369,7 @@ void decode_tally(Decoder& in, PartialTally& p, std::uint64_t& calls) {
   for (std::size_t k = 0; k < days && in.good(); ++k) {
     const std::int64_t day = in.i64();
     CallCounts figures;
-    figures.calls = in.i64();
-    figures.connect_tenths = in.i64();
-    figures.downloads = in.i64();
-    figures.uploads = in.i64();
+    call_counts_of(figures, [&](std::int64_t& field) { field = in.i64(); });
     // Days come earliest first, each with calls, within the calendar's reach (two-digit years:
     // a few centuries about 1970), so that the table's block stays the size of the log's span.
     if (day <= previous_day || figures.calls <= 0 || day < -most_days || day > most_days) {
@@ -386,10 +385,7 @@ void decode_tally(Decoder& in, PartialTally& p, std::uint64_t& calls) {
   for (std::size_t k = 0; k < callers && in.good(); ++k) {
     std::string name = in.text();
     CallerFigures figures;
-    figures.calls = in.i64();
-    figures.connect_tenths = in.i64();
-    figures.downloads = in.i64();
-    figures.uploads = in.i64();
+    call_counts_of(figures, [&](std::int64_t& field) { field = in.i64(); });
     figures.first_call = in.minute();
     figures.last_call = in.minute();
     if (!t.calls.callers.emplace(name, figures).second) in.fail();
