@@ -25,6 +25,7 @@
 #include "batch/batch.hpp"
 #include "batch/report_writer.hpp"
 #include "io/memory_records.hpp"
+#include "support/log_lines.hpp"
 #include "support/memory_source.hpp"
 #include "support/tally_compare.hpp"
 #include "tally/download_order.hpp"
@@ -34,33 +35,18 @@
 namespace lwt {
 namespace {
 
+using test::activity;
+using test::call;
+using test::padded;
 using test::StringRecords;
 
 // ---- Logs made by hand ----
-
-std::string padded(std::string text, std::size_t length) {
-  text.resize(length, ' ');
-  return text;
-}
-
-std::string activity(const std::string& text) {
-  return padded("   " + text, 64);
-}
 
 // A download line; protocol '\0': the line does not say "using ".
 std::string download(const std::string& name, char protocol) {
   std::string line = "  C:" + name + " Downloaded at 10:00 PM";
   if (protocol != '\0') line += " using " + std::string(1, protocol) + "modem";
   return activity(line);
-}
-
-// A caller's logon line, its two records.
-std::string call(const std::string& caller, const std::string& date, const std::string& time,
-                 const std::string& duration = "00:10:00") {
-  return padded(caller + " on at " + date + ", " + time +
-                    " from FAIRFAX, VA, 1200 BAUD, N,8,1 and the rest of the line",
-                120) +
-         duration;
 }
 
 // ---- Tallies ----

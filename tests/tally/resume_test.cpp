@@ -18,6 +18,7 @@
 #include "batch/report_writer.hpp"
 #include "render/byte_sink.hpp"
 #include "render/report.hpp"
+#include "support/log_lines.hpp"
 #include "support/memory_source.hpp"
 #include "support/tally_compare.hpp"
 #include "tally/download_order.hpp"
@@ -28,24 +29,10 @@
 namespace lwt {
 namespace {
 
+using test::activity;
+using test::call;
+using test::padded;
 using test::StringRecords;
-
-std::string padded(std::string text, std::size_t length) {
-  text.resize(length, ' ');
-  return text;
-}
-
-std::string activity(const std::string& text) {
-  return padded("   " + text, 64);
-}
-
-std::string call(const std::string& caller, const std::string& date, const std::string& time,
-                 const std::string& duration = "00:10:00") {
-  return padded(caller + " on at " + date + ", " + time +
-                    " from FAIRFAX, VA, 1200 BAUD, N,8,1 and the rest of the line",
-                120) +
-         duration;
-}
 
 std::string denied(const std::string& caller) {
   return padded(caller + " LOGON DENIED 01-02-87, 11:00 PM", 128);
