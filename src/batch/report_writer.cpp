@@ -44,7 +44,11 @@ class RendererWriter final : public ReportWriter {
 
 // --top and --by, for every format that shows the figures of the calls.
 call_tables::Settings call_table_settings(const BatchOptions& options) {
-  return call_tables::Settings{options.top, options.by == DayGrouping::month};
+  call_tables::Settings settings{options.top, options.by == DayGrouping::month};
+  settings.by_week = options.by == DayGrouping::week;
+  settings.by_year = options.by == DayGrouping::year;
+  settings.compare = options.compare;
+  return settings;
 }
 
 RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out) {
