@@ -73,14 +73,16 @@ RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out) {
         return std::make_unique<HtmlReport>(out, header.since, header.until, html);
       };
     case OutputFormat::bulletin:
-      return [&out, ascii = options.ascii, no_names = options.no_names,
-              top = options.top](const RunHeader& header) {
+      return [&out, ascii = options.ascii, no_names = options.no_names, top = options.top,
+              tables](const RunHeader& header) {
         BulletinSettings settings;
         settings.ascii = ascii;
         settings.no_names = no_names;
         settings.top = top;
         settings.since = header.since;
         settings.until = header.until;
+        settings.compare = tables.compare;
+        settings.period = tables.period();
         return std::make_unique<BulletinReport>(out, settings);
       };
   }

@@ -290,4 +290,88 @@ std::vector<CountRow> top_files(const DownloadTable& downloads, std::size_t top)
   return rows;
 }
 
+std::string grouped_count(std::int64_t count) {
+  const std::string digits = std::to_string(count < 0 ? -count : count);
+  std::string text = count < 0 ? "-" : "";
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k != 0 && (digits.size() - k) % 3 == 0) text.push_back(',');
+    text.push_back(digits[k]);
+  }
+  return text;
+}
+
+std::string partial_mark(const PeriodRow& row) {
+  if (row.complete()) return "";
+  return "(" + std::to_string(row.days_covered) + " of " + std::to_string(row.days) + " days)";
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 12> month_names = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+std::string month_words(const CivilDate& date) {
+  return std::string(month_names[static_cast<std::size_t>(date.month - 1)]) + " " +
+         std::to_string(date.year);
+}
+
+// The period before, as the comparison names it: "February" (of the same year), "December
+// 1993", "1993", "the week before", "the day before".
+std::string before_words(const PeriodRow& before, const PeriodRow& now, Period period) {
+  switch (period) {
+    case Period::day:
+      return "the day before";
+    case Period::week:
+      return "the week before";
+    case Period::month:
+      if (before.start.year == now.start.year) {
+        return std::string(month_names[static_cast<std::size_t>(before.start.month - 1)]);
+      }
+      return month_words(before.start);
+    case Period::year:
+      break;
+  }
+  return std::to_string(before.start.year);
+}
+
+}  // namespace
+
+std::string period_words(const PeriodRow& row, Period period) {
+  switch (period) {
+    case Period::day:
+      return iso_date(row.start);
+    case Period::week:
+      return "Week of " + iso_date(row.start);
+    case Period::month:
+      return month_words(row.start);
+    case Period::year:
+      break;
+  }
+  return std::to_string(row.start.year);
+}
+
+std::optional<std::string> last_period_words(const std::vector<PeriodRow>& rows, Period period) {
+  if (rows.empty()) return std::nullopt;
+  const PeriodRow& last = rows.back();
+  std::string text = period_words(last, period) + ": " + grouped_count(last.figures.calls) +
+                     (last.figures.calls == 1 ? " call" : " calls");
+  if (rows.size() > 1) {
+    const PeriodRow& before = rows[rows.size() - 2];
+    text += ", " + percent_words(change_of(before.figures.calls, last.figures.calls)) + " on " +
+            before_words(before, last, period);
+  }
+  if (!last.complete()) text += " " + partial_mark(last);
+  return text;
+}
+
+std::optional<std::string> last_period_other_words(const std::vector<PeriodRow>& rows) {
+  if (rows.size() < 2) return std::nullopt;
+  const CallCounts& before = rows[rows.size() - 2].figures;
+  const CallCounts& now = rows.back().figures;
+  return "Connect time " + percent_words(change_of(before.connect_tenths, now.connect_tenths)) +
+         ", downloads " + percent_words(change_of(before.downloads, now.downloads)) + ", uploads " +
+         percent_words(change_of(before.uploads, now.uploads));
+}
+
 }  // namespace lwt::call_tables

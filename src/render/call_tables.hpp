@@ -137,6 +137,20 @@ std::array<ChangeFigure, 4> change_figures(const PeriodChange& change);
 // "+4.3%", "-12.0%", "0.0%", or "n/a" without a figure before.
 std::string percent_words(const FigureChange& change);
 
+// A count with its thousands grouped: "2,967".
+std::string grouped_count(std::int64_t count);
+// "(17 of 31 days)" of a partial period; empty for a complete one.
+std::string partial_mark(const PeriodRow& row);
+// The period in words: "1994-03-07" (a day), "Week of 1994-03-07", "March 1994", "1994".
+std::string period_words(const PeriodRow& row, Period period);
+// The last period against the one before it, in words: "March 1994: 2,967 calls, +4.3% on
+// February", "(17 of 31 days)" after it when the last is partial; the last period alone when it
+// is the only one. None without periods.
+std::optional<std::string> last_period_words(const std::vector<PeriodRow>& rows, Period period);
+// The other three figures of that comparison: "Connect time +2.0%, downloads -1.5%, uploads
+// n/a"; none with fewer than two periods.
+std::optional<std::string> last_period_other_words(const std::vector<PeriodRow>& rows);
+
 struct CountRow {
   std::string name;  // the log's bytes (code page 437)
   std::int64_t count = 0;
