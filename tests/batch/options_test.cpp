@@ -145,6 +145,21 @@ TEST(ParseCommandLine, ArgumentListsGiveTheirOptions) {
          o.by = DayGrouping::month;
          o.logs = {"x"};
        }},
+      {{"--by", "week", "--compare", "--sort", "period", "x"},
+       [](BatchOptions& o) {
+         o.by = DayGrouping::week;
+         o.compare = true;
+         o.sort = LogOrder::period;
+         o.logs = {"x"};
+       }},
+      {{"--by=year", "--sort=name", "-f", "csv", "--table", "weeks", "x"},
+       [](BatchOptions& o) {
+         o.by = DayGrouping::year;
+         o.sort = LogOrder::name;
+         o.format = OutputFormat::csv;
+         o.table = CsvTable::weeks;
+         o.logs = {"x"};
+       }},
       {{"--hardcopy", "LPT1:", "--mono", "CALLERS"},
        [](BatchOptions& o) {
          o.hardcopy_destination = "LPT1:";
