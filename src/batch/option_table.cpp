@@ -412,9 +412,9 @@ and
 beside the one before it: for the calls, connect time, downloads and uploads the difference
 and the percentage (rounded half away from zero to one decimal; none, \(dqn/a\(dq, when the
 period before has zero).
-JSON gives each period but the first a
+JSON gives each period a
 .B change
-object, CSV
+object (null in the first), CSV
 .IB figure _delta
 and
 .IB figure _percent
