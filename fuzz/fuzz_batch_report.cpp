@@ -75,10 +75,11 @@ std::vector<std::vector<std::string>> strict_csv_rows(std::string_view text) {
   return rows;
 }
 
-std::string csv_of(lwt::CsvTable kind, const lwt::LogReport& report, const lwt::LogReport& whole) {
+std::string csv_of(lwt::CsvTable kind, const lwt::LogReport& report, const lwt::LogReport& whole,
+                   const lwt::call_tables::Settings& tables) {
   lwt::StringSink bytes;
   {
-    lwt::CsvReport csv(bytes, kind);
+    lwt::CsvReport csv(bytes, kind, tables);
     csv.log(report);
     csv.end(&whole);
   }
@@ -89,11 +90,18 @@ std::string csv_of(lwt::CsvTable kind, const lwt::LogReport& report, const lwt::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  // The first two bytes choose the dates: none, or a range of days around 1986.
+  // The first two bytes choose the dates: none, or a range of days around 1986; and the
+  // periods (below).
   lwt::TallySettings settings;
   if ((data[0] & 1) != 0)
     settings.dates.since = lwt::CivilDate{1985 + data[0] % 4, 1 + data[1] % 12, 1};
   if ((data[0] & 2) != 0) settings.dates.until = lwt::CivilDate{1986 + data[1] % 20, 12, 31};
+  // And the periods: by day, week, month or year, each beside the one before or not.
+  lwt::call_tables::Settings periods;
+  periods.by_week = (data[0] & 12) == 4;
+  periods.by_month = (data[0] & 12) == 8;
+  periods.by_year = (data[0] & 12) == 12;
+  periods.compare = (data[0] & 16) != 0;
   const std::string log(reinterpret_cast<const char*>(data + 2), size - 2);
 
   lwt::LogItem item;
@@ -109,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   lwt::StringSink json_bytes;
   {
-    lwt::JsonReport json(json_bytes, settings.dates.since, settings.dates.until);
+    lwt::JsonReport json(json_bytes, settings.dates.since, settings.dates.until, periods);
     json.log(report);
     json.end(&whole);
   }
@@ -121,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   lwt::StringSink text_bytes;
   {
-    lwt::TextReport text(text_bytes, settings.dates.since, settings.dates.until);
+    lwt::TextReport text(text_bytes, settings.dates.since, settings.dates.until, periods);
     text.log(report);
     text.end(&whole);
   }
@@ -135,8 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const lwt::CsvTable kind :
        {lwt::CsvTable::summary, lwt::CsvTable::downloads, lwt::CsvTable::hours,
         lwt::CsvTable::weekdays, lwt::CsvTable::days, lwt::CsvTable::speeds, lwt::CsvTable::callers,
-        lwt::CsvTable::cities, lwt::CsvTable::files}) {
-    const auto rows = strict_csv_rows(csv_of(kind, report, whole));
+        lwt::CsvTable::cities, lwt::CsvTable::files, lwt::CsvTable::weeks, lwt::CsvTable::months,
+        lwt::CsvTable::years}) {
+    const auto rows = strict_csv_rows(csv_of(kind, report, whole, periods));
     if (kind == lwt::CsvTable::summary && rows.size() != 1 + logs) std::abort();
     if (kind == lwt::CsvTable::hours && rows.size() != 1 + 24 * logs) std::abort();
     if (kind == lwt::CsvTable::downloads) {

@@ -42,6 +42,9 @@ struct GeneratorOptions {
   // The account of a date filter: only the sessions whose logon day (days_from_civil) lies in
   // this range, both ends included, are counted; the log itself is the same.
   std::optional<std::pair<long, long>> counted_days;
+  // The day the log begins (days_from_civil), in place of an evening drawn between 1985 and
+  // 1987; the rest of the log is the same as the seed's.
+  std::optional<long> first_day;
 };
 
 // One call as the generator wrote it: a caller's or the sysop's logon line (a denied logon is no
@@ -509,8 +512,8 @@ class Generator {
       }
     }
     // The log begins on some evening between 1985 and 1987.
-    long minute = (days_from_civil(1985, 1, 1) + random_.between(0, 1000)) * 1440 +
-                  random_.between(17 * 60, 22 * 60);
+    const long drawn_day = days_from_civil(1985, 1, 1) + random_.between(0, 1000);
+    long minute = options_.first_day.value_or(drawn_day) * 1440 + random_.between(17 * 60, 22 * 60);
     const double mean_gap = 3 * mean / 60;
     for (CallPlan& call : calls_) {
       call.start_minute = minute;

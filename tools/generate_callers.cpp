@@ -1,13 +1,15 @@
 // Writes a sample CALLERS log made by callers_generator.hpp.
 //
 //   generate_callers [--seed N] [--records N] [--distinct-files N] [--overflow] [--random-bytes]
-//                    [--since YYYY-MM-DD] [--until YYYY-MM-DD] [--expect] OUT
+//                    [--since YYYY-MM-DD] [--until YYYY-MM-DD] [--first-day YYYY-MM-DD]
+//                    [--expect] OUT
 //
 // --overflow makes a log with more than 500 different downloaded file names; --random-bytes
 // mixes in control bytes, high bytes and garbage records (the counts stay known); --expect
 // prints on standard output the counts that a scan of the log must arrive at. With --since or
 // --until the log is the same, and --expect prints the counts of the sessions whose logon day
-// lies in that range, both ends included.
+// lies in that range, both ends included. --first-day begins the log on that day (the rest of
+// the log as the seed makes it), for logs of a chosen month or year.
 //
 // The bundled sample log is made with:
 //
@@ -32,7 +34,7 @@ namespace {
 constexpr std::string_view usage =
     "usage: generate_callers [--seed N] [--records N] [--distinct-files N] [--overflow]\n"
     "                        [--random-bytes] [--since YYYY-MM-DD] [--until YYYY-MM-DD]\n"
-    "                        [--expect] OUT\n";
+    "                        [--first-day YYYY-MM-DD] [--expect] OUT\n";
 
 template <typename Number>
 bool read_number(std::string_view text, Number& value) {
@@ -76,6 +78,8 @@ int run(int argc, char** argv) {
       since = day_number(argv[++i]);
     } else if (argument == "--until" && has_value) {
       until = day_number(argv[++i]);
+    } else if (argument == "--first-day" && has_value) {
+      options.first_day = day_number(argv[++i]);
     } else if (argument == "--expect") {
       expect = true;
     } else if (!argument.empty() && argument[0] != '-' && out_name.empty()) {

@@ -21,11 +21,13 @@ for records in 0 1 2 7 40; do
   "$build/tools/generate_callers" --seed "$records" --records "$records" \
     "$seeds/fuzz_callers_log/log$records" >/dev/null 2>&1 || true
 done
-# A batch log's first two bytes choose its dates; the rest is the log.
+# A batch log's first two bytes choose its dates and its periods; the rest is the log.
 for records in 3 40 200; do
   log="$seeds/fuzz_batch_report/log$records.plain"
   "$build/tools/generate_callers" --seed "$records" --records "$records" "$log" >/dev/null 2>&1 &&
-    { printf '\003\001'; cat "$log"; } > "$seeds/fuzz_batch_report/log$records"
+    { printf '\003\001'; cat "$log"; } > "$seeds/fuzz_batch_report/log$records" &&
+    { printf '\027\001'; cat "$log"; } > "$seeds/fuzz_batch_report/log$records.weeks" &&
+    { printf '\035\001'; cat "$log"; } > "$seeds/fuzz_batch_report/log$records.years"
   rm -f "$log"
 done
 # Compressed logs and archives of small generated logs, made by the real tools.

@@ -33,8 +33,8 @@
 #include "io/signal_watch.hpp"
 #include "io/state_file.hpp"
 #include "io/written_files.hpp"
-#include "render/figures.hpp"
 #include "render/byte_sink.hpp"
+#include "render/figures.hpp"
 
 namespace lwt {
 
@@ -131,6 +131,8 @@ class BatchRun {
   // A message begins a line of its own: never after the progress line's figures.
   void tell(const std::string& name, const std::string& reason);
   void hand_on(const LogReport& read);
+  // A log's report to the writer; with --sort, at the end, in its order.
+  void show(const LogReport& report);
   void read_logs(LogInputs& inputs);
   void read_alone(const LogItem& item);
   void read_with_jobs(LogInputs& inputs, std::deque<LogItem>& looked_at);
@@ -156,6 +158,7 @@ class BatchRun {
   bool all_reported_ = true;
   std::size_t logs_read_ = 0;
   CombinedReport combined_;
+  std::vector<LogReport> held_;  // with --sort name or period: every log, until the last is read
   LogContentCheck content_;
 };
 
@@ -311,6 +314,14 @@ void BatchRun::hand_on(const LogReport& read) {
     ++logs_read_;
   }
   if (header_.combined) combined_.add(report);
+  if (options_.sort != LogOrder::given) {
+    held_.push_back(report);
+    return;
+  }
+  show(report);
+}
+
+void BatchRun::show(const LogReport& report) {
   // With --combined-only too every log is handed on: the writers show only the logs that
   // could not be read then, and count the others.
   if (auto refused = writer_->log(report)) {
@@ -391,6 +402,9 @@ void BatchRun::read_with_jobs(LogInputs& inputs, std::deque<LogItem>& looked_at)
 
 int BatchRun::finish() {
   signals_.check();
+  order_logs(held_, options_.sort);
+  for (const LogReport& report : held_) show(report);
+  held_.clear();
   std::optional<LogReport> whole;
   if (header_.combined) {
     whole = combined_.finish();

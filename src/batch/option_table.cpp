@@ -19,7 +19,7 @@ constexpr std::array<Named<OutputFormat>, 6> format_names{{
     {"bulletin", OutputFormat::bulletin},
 }};
 
-constexpr std::array<Named<CsvTable>, 9> table_names{{
+constexpr std::array<Named<CsvTable>, 12> table_names{{
     {"summary", CsvTable::summary},
     {"downloads", CsvTable::downloads},
     {"hours", CsvTable::hours},
@@ -29,11 +29,22 @@ constexpr std::array<Named<CsvTable>, 9> table_names{{
     {"callers", CsvTable::callers},
     {"cities", CsvTable::cities},
     {"files", CsvTable::files},
+    {"weeks", CsvTable::weeks},
+    {"months", CsvTable::months},
+    {"years", CsvTable::years},
 }};
 
-constexpr std::array<Named<DayGrouping>, 2> grouping_names{{
+constexpr std::array<Named<DayGrouping>, 4> grouping_names{{
     {"day", DayGrouping::day},
+    {"week", DayGrouping::week},
     {"month", DayGrouping::month},
+    {"year", DayGrouping::year},
+}};
+
+constexpr std::array<Named<LogOrder>, 3> order_names{{
+    {"given", LogOrder::given},
+    {"name", LogOrder::name},
+    {"period", LogOrder::period},
 }};
 
 // The format an output file's extension stands for, in any case (names from DOS keep theirs).
@@ -57,15 +68,21 @@ constexpr std::array<std::string_view, count> names_of(
 constexpr auto format_choices = names_of(format_names);
 constexpr auto table_choices = names_of(table_names);
 constexpr auto grouping_choices = names_of(grouping_names);
+constexpr auto order_choices = names_of(order_names);
 
 std::string in_quotes(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
 
-Fault set_date(std::optional<std::chrono::year_month_day>& date, std::string_view option,
-               std::string_view argument) {
-  date = parse_calendar_date(argument);
-  if (!date) {
+Fault set_date(const OptionsRead& read, std::optional<std::chrono::year_month_day>& date,
+               std::string_view option, std::string_view argument) {
+  const std::optional<int> days_before = days_before_today(argument);
+  if (days_before && !read.today.date) return read.today.fault;
+  date = days_before
+             ? std::optional(std::chrono::year_month_day(std::chrono::sys_days(*read.today.date) -
+                                                         std::chrono::days(*days_before)))
+             : parse_calendar_date(argument);
+  if (!date || !date->ok()) {
     return "invalid date " + in_quotes(argument) + " for " + std::string(option) +
            " (YYYY-MM-DD, a calendar date)";
   }
@@ -181,7 +198,8 @@ takes the report as it comes; a name that cannot be written is named with the sy
         .choices = table_choices,
         .summary = "the table of -f csv",
         .help = "the table of -f csv: summary (default), downloads,\n"
-                "hours, weekdays, days, speeds, callers, cities, files",
+                "hours, weekdays, days, speeds, callers, cities, files,\n"
+                "weeks, months, years",
         .manual = R"roff(the table that
 .B \-f csv
 writes:
@@ -194,17 +212,33 @@ writes:
 .BR days ,
 .BR speeds ,
 .BR callers ,
-.B cities
+.BR cities ,
+.BR files ,
+.BR weeks ,
+.B months
 or
-.B files
+.B years
 (one row per log and bucket).
+.B days
+is the table of
+.B \-\-by
+(its months with
+.BR "\-\-by month" );
+.BR weeks ,
+.B months
+and
+.B years
+are their own periods whatever
+.B \-\-by
+says.
 Only with
 .BR "\-f csv" .)roff",
         .set = [](OptionsRead& read, std::string_view argument) -> Fault {
           const auto table = value_named(table_names, argument);
           if (!table) {
             return "invalid table " + in_quotes(argument) +
-                   " (summary, downloads, hours, weekdays, days, speeds, callers, cities or files)";
+                   " (summary, downloads, hours, weekdays, days, speeds, callers, cities, files,"
+                   " weeks, months or years)";
           }
           read.options.table = *table;
           read.table_given = true;
@@ -257,21 +291,29 @@ A log that could not be read is not in it.)roff",
         .choices = {},
 
         .summary = "count the sessions from DATE on",
-        .help = "count the sessions with a logon on DATE (YYYY-MM-DD)\n"
-                "or later",
+        .help = "count the sessions with a logon on DATE (YYYY-MM-DD,\n"
+                "today, yesterday or -N: N days before today) or later",
         .manual = R"roff(count only the sessions whose logon date is
 .I DATE
 or later.
 .I DATE
 is
 .IR YYYY \- MM \- DD ,
-a date the calendar has.
+a date the calendar has, or
+.BR today ,
+.B yesterday
+or
+.BI \- N
+.RI ( N
+days before today), by the local calendar (see
+.B LOGWATCHTALLY_TODAY
+under ENVIRONMENT).
 A session is a logon line and the activity lines after it up to the next logon line; every
 line is still read as in the whole log, the dates only decide what counts.
 Activity before the first logon, and logons without a readable date, are then left out, and
 the report's notes say so.)roff",
         .set = [](OptionsRead& read, std::string_view argument) -> Fault {
-          return set_date(read.options.since, "--since", argument);
+          return set_date(read, read.options.since, "--since", argument);
         },
     },
     {
@@ -293,7 +335,7 @@ after the
 .B \-\-until
 is a usage error.)roff",
         .set = [](OptionsRead& read, std::string_view argument) -> Fault {
-          return set_date(read.options.until, "--until", argument);
+          return set_date(read, read.options.until, "--until", argument);
         },
     },
     {
@@ -324,19 +366,93 @@ for all of them).)roff",
     {
         .long_name = "by",
         .short_name = '\0',
-        .argument = "day|month",
+        .argument = "PERIOD",
         .group = OptionGroup::batch,
         .values = OptionValues::choice,
         .choices = grouping_choices,
-        .summary = "calls and connect time by day or by month",
-        .help = "calls and connect time by day (default) or by month",
+        .summary = "calls and connect time by day, week, month or year",
+        .help = "calls and connect time by PERIOD: day (default),\n"
+                "week, month or year",
         .manual =
-            R"roff(the calls, connect time, downloads and uploads over the period by day (the default) or by
-month.)roff",
+            R"roff(the calls, connect time, downloads and uploads over the period by day (the default), by
+ISO week (Monday first, named by the date of its Monday), by calendar month or by calendar
+year: every period from the first to the last, the empty ones as zero.
+A period that the first or the last logon date, or
+.B \-\-since
+and
+.BR \-\-until ,
+cut is partial: the text and HTML reports mark it
+.RB \(dq (17
+of 31 days)\(dq (the day and month tables only with
+.BR \-\-compare ,
+so that they read as before), JSON and CSV give its
+.B complete
+and
+.BR days_covered .)roff",
         .set = [](OptionsRead& read, std::string_view argument) -> Fault {
           const auto by = value_named(grouping_names, argument);
-          if (!by) return "invalid --by " + in_quotes(argument) + " (day or month)";
+          if (!by) return "invalid --by " + in_quotes(argument) + " (day, week, month or year)";
           read.options.by = *by;
+          return std::nullopt;
+        },
+    },
+    {
+        .long_name = "compare",
+        .short_name = '\0',
+        .argument = "",
+        .group = OptionGroup::batch,
+        .values = OptionValues::none,
+        .choices = {},
+
+        .summary = "each period beside the one before",
+        .help = "each period beside the one before it: the change of\n"
+                "its figures, and the last period first",
+        .manual = R"roff(each period of
+.B \-\-by
+beside the one before it: for the calls, connect time, downloads and uploads the difference
+and the percentage (rounded half away from zero to one decimal; none, \(dqn/a\(dq, when the
+period before has zero).
+JSON gives each period a
+.B change
+object (null in the first), CSV
+.IB figure _delta
+and
+.IB figure _percent
+columns; the text and HTML reports begin each log's periods with the last period against the
+one before it, the bulletin gives it one line where it has room; the hardcopy is unchanged.
+With
+.B \-\-combined
+the combined report compares the periods across the logs (a board that starts a new log each
+month).)roff",
+        .set = [](OptionsRead& read, std::string_view) -> Fault {
+          read.options.compare = true;
+          return std::nullopt;
+        },
+    },
+    {
+        .long_name = "sort",
+        .short_name = '\0',
+        .argument = "ORDER",
+        .group = OptionGroup::batch,
+        .values = OptionValues::choice,
+        .choices = order_choices,
+        .summary = "the order of the logs in the report",
+        .help = "the order of the logs: given (default), name or\n"
+                "period",
+        .manual = R"roff(the order of the logs in every format:
+.B given
+(the default: the order of the command line, and inside a folder or an archive the order found
+there),
+.B name
+(by the name shown, in byte order) or
+.B period
+(by the earliest logon date of the calls, the first day of the days; logs without one and
+logs that could not be read last; ties by name).
+The combined report is the same in every order.)roff",
+        .set = [](OptionsRead& read, std::string_view argument) -> Fault {
+          const auto order = value_named(order_names, argument);
+          if (!order) return "invalid --sort " + in_quotes(argument) + " (given, name or period)";
+          read.options.sort = *order;
           return std::nullopt;
         },
     },

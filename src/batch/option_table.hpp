@@ -30,6 +30,9 @@ enum class OptionValues {
 // on it after the last option.
 struct OptionsRead {
   BatchOptions options;
+  // The day that today, yesterday and -N count from; without one, the fault they are refused
+  // with.
+  TodayOfRun today;
   std::optional<Command> answer;  // --help or --version: the parse ends there
   bool format_given = false;
   bool table_given = false;

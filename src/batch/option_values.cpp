@@ -1,6 +1,7 @@
 #include "batch/option_values.hpp"
 
 #include <cstdint>
+#include <ctime>
 #include <limits>
 
 #include "batch/options.hpp"
@@ -39,6 +40,37 @@ std::optional<std::chrono::year_month_day> parse_calendar_date(std::string_view 
                                          std::chrono::day{*day}};
   if (!date.ok()) return std::nullopt;
   return date;
+}
+
+std::optional<int> days_before_today(std::string_view text) {
+  if (text == "today") return 0;
+  if (text == "yesterday") return 1;
+  if (text.size() < 2 || text.front() != '-') return std::nullopt;
+  // Far enough back for any log; further is no date of the calendar's.
+  const std::optional<int> days = whole_number<int>(text.substr(1));
+  if (!days || *days > 1000000) return std::nullopt;
+  return days;
+}
+
+TodayOfRun today_of_run(const char* fixed_today) {
+  TodayOfRun today;
+  if (fixed_today != nullptr) {
+    today.date = parse_calendar_date(fixed_today);
+    if (!today.date) {
+      today.fault = "LOGWATCHTALLY_TODAY is not a date (YYYY-MM-DD, a calendar date)";
+    }
+    return today;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) {
+    today.fault = "today's date is not known (the system clock cannot be read)";
+    return today;
+  }
+  today.date = std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
+                                           std::chrono::month{unsigned(local.tm_mon + 1)},
+                                           std::chrono::day{unsigned(local.tm_mday)}};
+  return today;
 }
 
 std::optional<std::uint64_t> parse_size(std::string_view text) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -196,6 +197,12 @@ unsigned usable_cores() {
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments, unsigned default_jobs) {
+  return parse_command_line(arguments, default_jobs,
+                            today_of_run(std::getenv("LOGWATCHTALLY_TODAY")));
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments, unsigned default_jobs,
+                               const TodayOfRun& today) {
   CommandLine result;
   if (arguments.empty()) return result;
   result.command = Command::batch;
@@ -222,6 +229,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
   const GetoptTables& tables = getopt_tables();
   OptionsRead read;
   read.options.jobs = default_jobs;
+  read.today = today;
   for (;;) {
     const int found = getopt_long(count, elements.data(), tables.short_options.c_str(),
                                   tables.long_options.data(), nullptr);

@@ -14,12 +14,13 @@
 
 #include "io/log_inputs.hpp"
 #include "render/call_tables.hpp"
+#include "render/log_order.hpp"
 #include "render/report_tables.hpp"
 
 namespace lwt {
 
 enum class OutputFormat { text, hardcopy, json, csv, html, bulletin };
-enum class DayGrouping { day, month };
+enum class DayGrouping { day, week, month, year };
 
 inline constexpr unsigned minimum_refresh_seconds = 5;
 
@@ -47,6 +48,8 @@ struct BatchOptions {
   std::uint64_t max_member_size = default_max_member_size;
   std::size_t top = call_tables::default_top;  // 0: all
   DayGrouping by = DayGrouping::day;
+  bool compare = false;  // each period beside the one before it
+  LogOrder sort = LogOrder::given;
   bool no_names = false;  // bulletin: callers left out
   bool ascii = false;     // bulletin: plain ASCII, no colour
   // The interactive report's two settings; a batch run has no use for them.
@@ -84,6 +87,22 @@ unsigned usable_cores();
 // Gives Command::batch for any run with arguments; settle_front_end decides whether that is
 // the interactive report.
 CommandLine parse_command_line(const std::vector<std::string>& arguments, unsigned default_jobs);
+
+// The days before today that a date argument names: 0 for "today", 1 for "yesterday", N for
+// "-N"; none for any other text.
+std::optional<int> days_before_today(std::string_view text);
+
+// Today by the local calendar, or the date that LOGWATCHTALLY_TODAY holds (YYYY-MM-DD); none,
+// with the reason, when that is not a date.
+struct TodayOfRun {
+  std::optional<std::chrono::year_month_day> date;
+  std::string fault;
+};
+TodayOfRun today_of_run(const char* fixed_today);
+
+// The same, today given: for the relative dates of --since and --until.
+CommandLine parse_command_line(const std::vector<std::string>& arguments, unsigned default_jobs,
+                               const TodayOfRun& today);
 
 // A date YYYY-MM-DD that the calendar has, or none.
 std::optional<std::chrono::year_month_day> parse_calendar_date(std::string_view text);

@@ -44,7 +44,11 @@ class RendererWriter final : public ReportWriter {
 
 // --top and --by, for every format that shows the figures of the calls.
 call_tables::Settings call_table_settings(const BatchOptions& options) {
-  return call_tables::Settings{options.top, options.by == DayGrouping::month};
+  call_tables::Settings settings{options.top, options.by == DayGrouping::month};
+  settings.by_week = options.by == DayGrouping::week;
+  settings.by_year = options.by == DayGrouping::year;
+  settings.compare = options.compare;
+  return settings;
 }
 
 RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out) {
@@ -69,14 +73,16 @@ RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out) {
         return std::make_unique<HtmlReport>(out, header.since, header.until, html);
       };
     case OutputFormat::bulletin:
-      return [&out, ascii = options.ascii, no_names = options.no_names,
-              top = options.top](const RunHeader& header) {
+      return [&out, ascii = options.ascii, no_names = options.no_names, top = options.top,
+              tables](const RunHeader& header) {
         BulletinSettings settings;
         settings.ascii = ascii;
         settings.no_names = no_names;
         settings.top = top;
         settings.since = header.since;
         settings.until = header.until;
+        settings.compare = tables.compare;
+        settings.period = tables.period();
         return std::make_unique<BulletinReport>(out, settings);
       };
   }

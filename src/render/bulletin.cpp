@@ -177,7 +177,7 @@ class Screen {
     write_title(bulletin_name(title));
     write_period(report.tally);
     // The files share the calls' line, or take the blank line after it.
-    if (write_calls(report.tally) == 1) blank_line();
+    if (write_calls(report.tally) == 1) write_comparison_or_blank(calls);
     write_hours(calls);
     blank_line();
     write_lists(report.tally);
@@ -271,6 +271,31 @@ class Screen {
     put_files(files);
     end(files);
     return 2;
+  }
+
+  // The last period against the one before, where it fits the line; a blank line else.
+  void write_comparison_or_blank(const CallStatistics& calls) {
+    const std::vector<call_tables::PeriodRow> rows =
+        settings_.compare ? call_tables::periods(calls, settings_.period)
+                          : std::vector<call_tables::PeriodRow>{};
+    const std::optional<std::string> words = call_tables::last_period_words(rows, settings_.period);
+    if (!words) {
+      blank_line();
+      return;
+    }
+    ScreenLine comparison = line();
+    if (label_width + static_cast<int>(words->size()) <= bulletin_columns) {
+      comparison.put(Role::label,
+                     " " + std::string(call_tables::period_table(settings_.period).html_column));
+      comparison.blanks_to(label_width);
+    } else if (1 + static_cast<int>(words->size()) <= bulletin_columns) {
+      comparison.put(Role::plain, " ");
+    } else {
+      blank_line();
+      return;
+    }
+    comparison.put(Role::plain, *words);
+    end(comparison);
   }
 
   void write_hours(const CallStatistics& calls) {

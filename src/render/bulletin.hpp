@@ -44,6 +44,10 @@ struct BulletinSettings {
   std::size_t top = call_tables::default_top;  // files and callers at most (0: as many as fit)
   std::optional<CivilDate> since;
   std::optional<CivilDate> until;
+  // --compare: the last period of --by against the one before it, on the line below the calls
+  // where the files leave it free.
+  bool compare = false;
+  call_tables::Period period = call_tables::Period::day;
 };
 
 // One screen: its 23 lines, each ended with CR LF (no 0x1A). The title is the log's name as

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace lwt::call_tables {
 
@@ -76,6 +77,130 @@ const PeriodTable& period_table(bool by_month) {
       "months", "month",  "CALLS BY MONTH", "Month",    "Calls per month",
       "Month",  "Months", "month",          &iso_month, &month_rows};
   return by_month ? by_calendar_month : by_day;
+}
+
+namespace {
+
+std::string iso_year(const CivilDate& date) {
+  return iso_date(date).substr(0, 4);
+}
+
+std::vector<DayRow> rows_of_periods(const CallStatistics& calls, Period period) {
+  std::vector<DayRow> rows;
+  for (const PeriodRow& row : periods(calls, period)) rows.push_back({row.start, row.figures});
+  return rows;
+}
+
+std::vector<DayRow> week_rows(const CallStatistics& calls) {
+  return rows_of_periods(calls, Period::week);
+}
+
+std::vector<DayRow> year_rows(const CallStatistics& calls) {
+  return rows_of_periods(calls, Period::year);
+}
+
+// The first day of the period a day is in, and the first day of the period after it.
+std::pair<std::int64_t, std::int64_t> period_around(std::int64_t day, Period period) {
+  switch (period) {
+    case Period::day:
+      return {day, day + 1};
+    case Period::week: {
+      // 1970-01-01 was a Thursday: its week's Monday is day -3.
+      const std::int64_t monday = day - (((day + 3) % 7) + 7) % 7;
+      return {monday, monday + 7};
+    }
+    case Period::month: {
+      const CivilDate date = civil_of_day(day);
+      const CivilDate next = date.month == 12 ? CivilDate{date.year + 1, 1, 1}
+                                              : CivilDate{date.year, date.month + 1, 1};
+      return {days_since_epoch({date.year, date.month, 1}), days_since_epoch(next)};
+    }
+    case Period::year:
+      break;
+  }
+  const int year = civil_of_day(day).year;
+  return {days_since_epoch({year, 1, 1}), days_since_epoch({year + 1, 1, 1})};
+}
+
+}  // namespace
+
+const PeriodTable& period_table(Period period) {
+  static constexpr PeriodTable by_week = {"weeks",          "week",    "CALLS BY WEEK", "Week",
+                                          "Calls per week", "Week",    "Weeks",         "week",
+                                          &iso_date,        &week_rows};
+  static constexpr PeriodTable by_year = {"years",          "year",    "CALLS BY YEAR", "Year",
+                                          "Calls per year", "Year",    "Years",         "year",
+                                          &iso_year,        &year_rows};
+  switch (period) {
+    case Period::day:
+      return period_table(false);
+    case Period::week:
+      return by_week;
+    case Period::month:
+      return period_table(true);
+    case Period::year:
+      break;
+  }
+  return by_year;
+}
+
+std::vector<PeriodRow> periods(const CallStatistics& calls, Period period) {
+  std::vector<PeriodRow> rows;
+  if (calls.days.empty()) return rows;
+  const std::int64_t first = calls.days.first_day();
+  const std::int64_t last = calls.days.last_day();
+  for (std::int64_t start = period_around(first, period).first; start <= last;) {
+    const std::int64_t end = period_around(start, period).second;  // the day after the period
+    PeriodRow row;
+    row.start = civil_of_day(start);
+    row.days = end - start;
+    row.days_covered = std::min(end - 1, last) - std::max(start, first) + 1;
+    for (std::int64_t day = std::max(start, first); day < end && day <= last; ++day) {
+      row.figures += calls.days.on(day);
+    }
+    rows.push_back(row);
+    start = end;
+  }
+  return rows;
+}
+
+FigureChange change_of(std::int64_t before, std::int64_t now) {
+  FigureChange change;
+  change.delta = now - before;
+  if (before == 0) return change;
+  // The tenths of a percent, delta * 1000 / before, rounded half away from zero, in whole
+  // numbers: exact where a double would round twice.
+  __extension__ typedef __int128 Wide;
+  const Wide scaled = static_cast<Wide>(change.delta) * 1000;
+  Wide tenths = scaled / before;
+  const Wide rest = scaled % before;
+  const Wide rest_twice = (rest < 0 ? -rest : rest) * 2;
+  const Wide whole = before < 0 ? -static_cast<Wide>(before) : before;
+  if (rest_twice >= whole) tenths += ((scaled < 0) != (before < 0)) ? -1 : 1;
+  change.percent_tenths = static_cast<std::int64_t>(tenths);
+  return change;
+}
+
+PeriodChange change_between(const CallCounts& before, const CallCounts& now) {
+  return {change_of(before.calls, now.calls), change_of(before.connect_tenths, now.connect_tenths),
+          change_of(before.downloads, now.downloads), change_of(before.uploads, now.uploads)};
+}
+
+std::array<ChangeFigure, 4> change_figures(const PeriodChange& change) {
+  return {{{"calls", &change.calls},
+           {"connect_seconds", &change.connect_tenths},
+           {"downloads", &change.downloads},
+           {"uploads", &change.uploads}}};
+}
+
+std::string percent_words(const FigureChange& change) {
+  if (!change.percent_tenths) return "n/a";
+  const std::int64_t tenths = *change.percent_tenths;
+  const std::uint64_t magnitude =
+      tenths < 0 ? 0 - static_cast<std::uint64_t>(tenths) : static_cast<std::uint64_t>(tenths);
+  std::string text = tenths < 0 ? "-" : tenths > 0 ? "+" : "";
+  text += std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10) + "%";
+  return text;
 }
 
 std::vector<DayRow> day_rows(const CallStatistics& calls) {
@@ -163,6 +288,90 @@ std::vector<CountRow> top_files(const DownloadTable& downloads, std::size_t top)
   rows.reserve(entries.size());
   for (const Slot* slot : entries) rows.push_back(CountRow{*slot->name, slot->count});
   return rows;
+}
+
+std::string grouped_count(std::int64_t count) {
+  const std::string digits = std::to_string(count < 0 ? -count : count);
+  std::string text = count < 0 ? "-" : "";
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k != 0 && (digits.size() - k) % 3 == 0) text.push_back(',');
+    text.push_back(digits[k]);
+  }
+  return text;
+}
+
+std::string partial_mark(const PeriodRow& row) {
+  if (row.complete()) return "";
+  return "(" + std::to_string(row.days_covered) + " of " + std::to_string(row.days) + " days)";
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 12> month_names = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+std::string month_words(const CivilDate& date) {
+  return std::string(month_names[static_cast<std::size_t>(date.month - 1)]) + " " +
+         std::to_string(date.year);
+}
+
+// The period before, as the comparison names it: "February" (of the same year), "December
+// 1993", "1993", "the week before", "the day before".
+std::string before_words(const PeriodRow& before, const PeriodRow& now, Period period) {
+  switch (period) {
+    case Period::day:
+      return "the day before";
+    case Period::week:
+      return "the week before";
+    case Period::month:
+      if (before.start.year == now.start.year) {
+        return std::string(month_names[static_cast<std::size_t>(before.start.month - 1)]);
+      }
+      return month_words(before.start);
+    case Period::year:
+      break;
+  }
+  return std::to_string(before.start.year);
+}
+
+}  // namespace
+
+std::string period_words(const PeriodRow& row, Period period) {
+  switch (period) {
+    case Period::day:
+      return iso_date(row.start);
+    case Period::week:
+      return "Week of " + iso_date(row.start);
+    case Period::month:
+      return month_words(row.start);
+    case Period::year:
+      break;
+  }
+  return std::to_string(row.start.year);
+}
+
+std::optional<std::string> last_period_words(const std::vector<PeriodRow>& rows, Period period) {
+  if (rows.empty()) return std::nullopt;
+  const PeriodRow& last = rows.back();
+  std::string text = period_words(last, period) + ": " + grouped_count(last.figures.calls) +
+                     (last.figures.calls == 1 ? " call" : " calls");
+  if (rows.size() > 1) {
+    const PeriodRow& before = rows[rows.size() - 2];
+    text += ", " + percent_words(change_of(before.figures.calls, last.figures.calls)) + " on " +
+            before_words(before, last, period);
+  }
+  if (!last.complete()) text += " " + partial_mark(last);
+  return text;
+}
+
+std::optional<std::string> last_period_other_words(const std::vector<PeriodRow>& rows) {
+  if (rows.size() < 2) return std::nullopt;
+  const CallCounts& before = rows[rows.size() - 2].figures;
+  const CallCounts& now = rows.back().figures;
+  return "Connect time " + percent_words(change_of(before.connect_tenths, now.connect_tenths)) +
+         ", downloads " + percent_words(change_of(before.downloads, now.downloads)) + ", uploads " +
+         percent_words(change_of(before.uploads, now.uploads));
 }
 
 }  // namespace lwt::call_tables

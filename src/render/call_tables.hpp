@@ -23,11 +23,25 @@ namespace lwt::call_tables {
 inline constexpr std::size_t all = 0;
 inline constexpr std::size_t default_top = 10;
 
-// How a run shows the figures of the calls: the length of the ranked lists (--top) and the
-// period of the day table (--by day or month).
+// The periods a report can give the calls by: days, ISO weeks (Monday first), calendar months
+// and calendar years.
+enum class Period { day, week, month, year };
+
+// How a run shows the figures of the calls: the length of the ranked lists (--top), the period
+// of the day table (--by: day unless one of by_week, by_month, by_year is set; at most one is),
+// and whether each period is shown beside the one before it (--compare).
 struct Settings {
   std::size_t top = default_top;
   bool by_month = false;
+  bool by_week = false;
+  bool by_year = false;
+  bool compare = false;
+  Period period() const {
+    return by_year ? Period::year : by_month ? Period::month : by_week ? Period::week : Period::day;
+  }
+  // The day and month tables as every format has long shown them: no marks of partial periods
+  // in the text and HTML tables, the CSV table of days in its six columns.
+  bool earlier_period_table() const { return !compare && !by_week && !by_year; }
   bool operator==(const Settings&) const = default;
 };
 
@@ -77,6 +91,65 @@ struct PeriodTable {
   std::vector<DayRow> (*rows)(const CallStatistics& calls);
 };
 const PeriodTable& period_table(bool by_month);
+const PeriodTable& period_table(Period period);
+
+// A period of the calls: a day, a week, a month or a year.
+struct PeriodRow {
+  CivilDate start;  // its first day: the day, the Monday, the 1st of the month, 1 January
+  CallCounts figures;
+  std::int64_t days = 1;          // in the period: 1, 7, 28 to 31, 365 or 366
+  std::int64_t days_covered = 1;  // of them from the first to the last day of the day table
+  bool complete() const { return days_covered == days; }
+};
+
+// Every period from the one of the earliest day with calls to the one of the latest, the
+// periods without calls included. The first and the last may be partial: the days before the
+// earliest logon date counted and after the latest are not covered (--since and --until count
+// only the calls of their days, so they cut the periods too).
+std::vector<PeriodRow> periods(const CallStatistics& calls, Period period);
+
+// The change of one figure against the period before: the difference, and the percentage of the
+// figure before in tenths, the exact ratio rounded half away from zero (none when the figure
+// before is zero; never a negative zero).
+struct FigureChange {
+  std::int64_t delta = 0;
+  std::optional<std::int64_t> percent_tenths;
+};
+FigureChange change_of(std::int64_t before, std::int64_t now);
+
+// The four figures of a period against the period before; connect time in tenths of a second.
+struct PeriodChange {
+  FigureChange calls;
+  FigureChange connect_tenths;
+  FigureChange downloads;
+  FigureChange uploads;
+};
+PeriodChange change_between(const CallCounts& before, const CallCounts& now);
+
+// The four figures in the order every format gives them, with their keys ("calls",
+// "connect_seconds", "downloads", "uploads").
+struct ChangeFigure {
+  std::string_view key;
+  const FigureChange* change;
+};
+std::array<ChangeFigure, 4> change_figures(const PeriodChange& change);
+
+// "+4.3%", "-12.0%", "0.0%", or "n/a" without a figure before.
+std::string percent_words(const FigureChange& change);
+
+// A count with its thousands grouped: "2,967".
+std::string grouped_count(std::int64_t count);
+// "(17 of 31 days)" of a partial period; empty for a complete one.
+std::string partial_mark(const PeriodRow& row);
+// The period in words: "1994-03-07" (a day), "Week of 1994-03-07", "March 1994", "1994".
+std::string period_words(const PeriodRow& row, Period period);
+// The last period against the one before it, in words: "March 1994: 2,967 calls, +4.3% on
+// February", "(17 of 31 days)" after it when the last is partial; the last period alone when it
+// is the only one. None without periods.
+std::optional<std::string> last_period_words(const std::vector<PeriodRow>& rows, Period period);
+// The other three figures of that comparison: "Connect time +2.0%, downloads -1.5%, uploads
+// n/a"; none with fewer than two periods.
+std::optional<std::string> last_period_other_words(const std::vector<PeriodRow>& rows);
 
 struct CountRow {
   std::string name;  // the log's bytes (code page 437)

@@ -148,20 +148,39 @@ std::string top_heading(std::string_view what, std::size_t shown, std::size_t al
 
 void write_periods(const CallStatistics& calls, const call_tables::Settings& settings,
                    const TextLineOut& out) {
-  const call_tables::PeriodTable& period = call_tables::period_table(settings.by_month);
+  const call_tables::Period kind = settings.period();
+  const call_tables::PeriodTable& period = call_tables::period_table(kind);
   heading(out, period.text_heading);
-  const std::vector<call_tables::DayRow> rows = call_tables::period_rows(calls, settings);
+  const std::vector<call_tables::PeriodRow> rows = call_tables::periods(calls, kind);
   if (rows.empty()) {
     out("  No call with a readable date");
     return;
   }
-  Table table(
-      {{period.text_column, Align::left}, {"Calls"}, {"Connect"}, {"Downloads"}, {"Uploads"}});
-  for (const call_tables::DayRow& row : rows) {
-    table.row({period.label(row.date), number(row.figures.calls),
-               connect_time(row.figures.connect_tenths), number(row.figures.downloads),
-               number(row.figures.uploads)},
-              row.figures.calls);
+  if (settings.compare) {
+    out("  " + *call_tables::last_period_words(rows, kind));
+    if (const auto others = call_tables::last_period_other_words(rows)) out("  " + *others);
+    out("");
+  }
+  // The day and month tables as they always were; the others mark their partial periods and,
+  // with --compare, give each period's calls against the period before.
+  const bool marked = !settings.earlier_period_table();
+  std::vector<Column> columns = {
+      {period.text_column, Align::left}, {"Calls"}, {"Connect"}, {"Downloads"}, {"Uploads"}};
+  if (settings.compare) columns.push_back({"Change"});
+  Table table(std::move(columns));
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const call_tables::PeriodRow& row = rows[k];
+    std::string label = period.label(row.start);
+    if (marked && !row.complete()) label += " " + call_tables::partial_mark(row);
+    std::vector<std::string> cells = {label, number(row.figures.calls),
+                                      connect_time(row.figures.connect_tenths),
+                                      number(row.figures.downloads), number(row.figures.uploads)};
+    if (settings.compare) {
+      cells.push_back(k == 0 ? "-"
+                             : call_tables::percent_words(call_tables::change_of(
+                                   rows[k - 1].figures.calls, row.figures.calls)));
+    }
+    table.row(std::move(cells), row.figures.calls);
   }
   table.write(out);
 }

@@ -261,20 +261,89 @@ std::string bucket_label(PeriodUnit unit, const CivilDate& date) {
   return iso.substr(0, 4);
 }
 
-// The rows run without a gap from the first to the last day (or month) with calls.
-PeriodUnit period_unit(const std::vector<call_tables::DayRow>& rows, bool rows_are_months) {
+// The rows run without a gap from the first to the last period with calls; a chart shows the
+// rows' own period, or a longer one where the rows are too many for its bars.
+PeriodUnit period_unit(const std::vector<call_tables::DayRow>& rows, call_tables::Period period) {
   const CivilDate first = rows.front().date;
   const CivilDate last = rows.back().date;
   const auto fits = [&](PeriodUnit unit) {
     return static_cast<std::size_t>(bucket_of(unit, last) - bucket_of(unit, first) + 1) <=
            most_period_bars;
   };
-  if (!rows_are_months) {
-    if (fits(PeriodUnit::day)) return PeriodUnit::day;
-    if (fits(PeriodUnit::week)) return PeriodUnit::week;
-  }
-  if (fits(PeriodUnit::month)) return PeriodUnit::month;
+  if (period == call_tables::Period::day && fits(PeriodUnit::day)) return PeriodUnit::day;
+  if (period <= call_tables::Period::week && fits(PeriodUnit::week)) return PeriodUnit::week;
+  if (period <= call_tables::Period::month && fits(PeriodUnit::month)) return PeriodUnit::month;
   return PeriodUnit::year;
+}
+
+// A change in words that do not lean on colour: "▲ up +4.3%", "▼ down -2.1%", "= same 0.0%",
+// "n/a" without a figure before; the difference after it.
+void change_cell(std::string& out, const call_tables::FigureChange& change, bool time) {
+  out += "<td>";
+  if (!change.percent_tenths) {
+    out += "n/a";
+  } else if (*change.percent_tenths > 0) {
+    out += "&#9650; up ";
+  } else if (*change.percent_tenths < 0) {
+    out += "&#9660; down ";
+  } else {
+    out += "= same ";
+  }
+  if (change.percent_tenths) out += call_tables::percent_words(change);
+  out += " (";
+  out += change.delta > 0 ? "+" : change.delta < 0 ? "&#8722;" : "";
+  const std::int64_t magnitude = change.delta < 0 ? -change.delta : change.delta;
+  if (time) {
+    append_connect_time(out, magnitude);
+  } else {
+    append_count(out, magnitude);
+  }
+  out += ")";
+}
+
+// With --compare: the last period against the one before it, in words and as a small table.
+void write_last_period(std::string& out, const std::vector<call_tables::PeriodRow>& rows,
+                       call_tables::Period period) {
+  const call_tables::PeriodRow& last = rows.back();
+  const std::string last_words = call_tables::period_words(last, period);
+  card_head(out, rows.size() < 2 ? last_words
+                                 : last_words + " against " +
+                                       call_tables::period_words(rows[rows.size() - 2], period));
+  out += "<p data-figure=\"last_period\">";
+  out += *call_tables::last_period_words(rows, period);
+  out += "</p>\n";
+  if (rows.size() < 2) {
+    out += "</div>\n";
+    return;
+  }
+  const call_tables::PeriodRow& before = rows[rows.size() - 2];
+  const std::string before_words = call_tables::period_words(before, period);
+  const std::string caption = "The figures of " + last_words + " beside those of " + before_words;
+  table_head(out, "period_change", caption, {"Figure", before_words, last_words, "Change"});
+  const call_tables::PeriodChange change =
+      call_tables::change_between(before.figures, last.figures);
+  keyed_row_head(out, "calls", "Calls");
+  count_cell(out, before.figures.calls);
+  count_cell(out, last.figures.calls);
+  change_cell(out, change.calls, false);
+  out += "\n";
+  keyed_row_head(out, "connect_seconds", "Connect time");
+  time_cell(out, before.figures.connect_tenths);
+  time_cell(out, last.figures.connect_tenths);
+  change_cell(out, change.connect_tenths, true);
+  out += "\n";
+  keyed_row_head(out, "downloads", "Downloads");
+  count_cell(out, before.figures.downloads);
+  count_cell(out, last.figures.downloads);
+  change_cell(out, change.downloads, false);
+  out += "\n";
+  keyed_row_head(out, "uploads", "Uploads");
+  count_cell(out, before.figures.uploads);
+  count_cell(out, last.figures.uploads);
+  change_cell(out, change.uploads, false);
+  out += "\n";
+  table_end(out);
+  out += "</div>\n";
 }
 
 std::vector<PeriodBar> period_bars(const std::vector<call_tables::DayRow>& rows, PeriodUnit unit) {
@@ -294,15 +363,21 @@ std::vector<PeriodBar> period_bars(const std::vector<call_tables::DayRow>& rows,
 
 // Calls and connect time over the whole period, in two charts; the table of the days (or
 // months) with calls beside the first.
-void write_period_figures(std::string& out, const CallStatistics& calls, bool by_month) {
-  const call_tables::PeriodTable& period = call_tables::period_table(by_month);
-  const std::vector<call_tables::DayRow> rows = period.rows(calls);
-  if (rows.empty()) {
+void write_period_figures(std::string& out, const CallStatistics& calls,
+                          const call_tables::Settings& settings) {
+  const call_tables::Period kind = settings.period();
+  const call_tables::PeriodTable& period = call_tables::period_table(kind);
+  const std::vector<call_tables::PeriodRow> periods = call_tables::periods(calls, kind);
+  if (periods.empty()) {
     card_head(out, period.html_heading);
     out += "<p class=\"muted\">No calls with a readable date.</p>\n</div>\n";
     return;
   }
-  const PeriodUnit unit = period_unit(rows, by_month);
+  if (settings.compare) write_last_period(out, periods, kind);
+  std::vector<call_tables::DayRow> rows;
+  rows.reserve(periods.size());
+  for (const call_tables::PeriodRow& row : periods) rows.push_back({row.start, row.figures});
+  const PeriodUnit unit = period_unit(rows, kind);
   Chart calls_chart;
   calls_chart.key = "calls_per_period";
   calls_chart.title = "Calls per " + std::string(unit_name(unit));
@@ -324,9 +399,13 @@ void write_period_figures(std::string& out, const CallStatistics& calls, bool by
                               std::string(period.unit) + "s without are left out)";
   table_head(out, period.key, caption,
              {period.html_column, "Calls", "Connect time", "Downloads", "Uploads"}, true);
-  for (const call_tables::DayRow& row : rows) {
+  // The day and month tables as they always were; the others mark their partial periods.
+  const bool marked = !settings.earlier_period_table();
+  for (const call_tables::PeriodRow& row : periods) {
     if (row.figures.calls == 0) continue;
-    plain_row_head(out, period.label(row.date));
+    std::string label = period.label(row.start);
+    if (marked && !row.complete()) label += " " + call_tables::partial_mark(row);
+    plain_row_head(out, label);
     count_cell(out, row.figures.calls);
     time_cell(out, row.figures.connect_tenths);
     count_cell(out, row.figures.downloads);
@@ -467,7 +546,7 @@ void write_log_section(std::string& out, const LogReport& report, std::string_vi
   write_report_figures(out, report);
   write_hours(out, calls);
   write_weekdays(out, calls);
-  write_period_figures(out, calls, options.by_month);
+  write_period_figures(out, calls, options);
   write_speeds(out, calls);
   write_durations(out, calls);
   write_count_list(out, "top_cities", "Top cities", "Cities by caller calls", "City", "Calls",

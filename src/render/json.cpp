@@ -244,6 +244,60 @@ void write_named_counts(JsonWriter& json, std::string_view key,
   json.end_array();
 }
 
+// A period's change against the one before: each figure's difference and percentage.
+void write_change(JsonWriter& json, const call_tables::PeriodChange& change) {
+  json.begin_object(true);
+  for (const call_tables::ChangeFigure& figure : call_tables::change_figures(change)) {
+    json.key(figure.key);
+    json.begin_object(true);
+    json.key("delta");
+    if (figure.change == &change.connect_tenths) {
+      json.number_text(figures::seconds_text(figure.change->delta));
+    } else {
+      json.number(figure.change->delta);
+    }
+    json.key("percent");
+    if (figure.change->percent_tenths) {
+      json.number_text(figures::seconds_text(*figure.change->percent_tenths));
+    } else {
+      json.null();
+    }
+    json.end_object();
+  }
+  json.end_object();
+}
+
+// The periods of --by, every one from the first to the last, each with the days it covers and,
+// with --compare, its change against the one before.
+void write_periods(JsonWriter& json, const CallStatistics& calls,
+                   const call_tables::Settings& settings) {
+  const call_tables::PeriodTable& period = call_tables::period_table(settings.period());
+  const std::vector<call_tables::PeriodRow> rows = call_tables::periods(calls, settings.period());
+  json.key(period.key);
+  json.begin_array();
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const call_tables::PeriodRow& row = rows[k];
+    json.begin_object(true);
+    json.key(period.column);
+    json.log_text(period.label(row.start));
+    write_call_counts(json, row.figures);
+    json.key("complete");
+    json.number_text(row.complete() ? "true" : "false");
+    json.key("days_covered");
+    json.number(row.days_covered);
+    if (settings.compare) {
+      json.key("change");
+      if (k == 0) {
+        json.null();
+      } else {
+        write_change(json, call_tables::change_between(rows[k - 1].figures, row.figures));
+      }
+    }
+    json.end_object();
+  }
+  json.end_array();
+}
+
 // When, who and what: the figures of the calls, in the order of the schema.
 void write_call_figures(JsonWriter& json, const Tally& tally,
                         const call_tables::Settings& settings) {
@@ -258,17 +312,7 @@ void write_call_figures(JsonWriter& json, const Tally& tally,
   write_counts(json, "calls_by_hour", calls.by_hour);
   write_counts(json, "calls_by_weekday", calls.by_weekday);
 
-  const call_tables::PeriodTable& period = call_tables::period_table(settings.by_month);
-  json.key(period.key);
-  json.begin_array();
-  for (const call_tables::DayRow& row : period.rows(calls)) {
-    json.begin_object(true);
-    json.key(period.column);
-    json.log_text(period.label(row.date));
-    write_call_counts(json, row.figures);
-    json.end_object();
-  }
-  json.end_array();
+  write_periods(json, calls, settings);
 
   json.key("speeds");
   json.begin_object(true);

@@ -12,8 +12,34 @@ namespace {
 
 using V = ValueType;
 
-constexpr std::array<std::string_view, 9> table_names = {
-    "summary", "downloads", "hours", "weekdays", "days", "speeds", "callers", "cities", "files"};
+constexpr std::array<std::string_view, 12> table_names = {
+    "summary", "downloads", "hours", "weekdays", "days",   "speeds",
+    "callers", "cities",    "files", "weeks",    "months", "years"};
+
+// The period of a table of periods: the table's own, or --by's for days.
+call_tables::Period period_of(CsvTable table, const call_tables::Settings& settings) {
+  switch (table) {
+    case CsvTable::weeks:
+      return call_tables::Period::week;
+    case CsvTable::months:
+      return call_tables::Period::month;
+    case CsvTable::years:
+      return call_tables::Period::year;
+    default:
+      return settings.period();
+  }
+}
+
+// The days table of --by day and month as it always was: six columns, no mark of a partial
+// period.
+bool earlier_days_table(CsvTable table, const call_tables::Settings& settings) {
+  return table == CsvTable::days && settings.earlier_period_table();
+}
+
+constexpr std::array<std::string_view, 4> delta_columns = {"calls_delta", "connect_seconds_delta",
+                                                           "downloads_delta", "uploads_delta"};
+constexpr std::array<std::string_view, 4> percent_columns = {
+    "calls_percent", "connect_seconds_percent", "downloads_percent", "uploads_percent"};
 
 RowValue optional_text(const std::optional<std::string>& text) {
   return text ? RowValue::text(*text) : RowValue::null();
@@ -103,6 +129,43 @@ void write_days(const CallStatistics& calls, std::string_view name,
   }
 }
 
+void write_periods(const CallStatistics& calls, std::string_view name, call_tables::Period period,
+                   bool compare, RowSink& rows) {
+  const call_tables::PeriodTable& table = call_tables::period_table(period);
+  const std::vector<call_tables::PeriodRow> periods = call_tables::periods(calls, period);
+  for (std::size_t k = 0; k < periods.size(); ++k) {
+    const call_tables::PeriodRow& row = periods[k];
+    const std::string label = table.label(row.start);
+    std::vector<RowValue> values = {RowValue::text(name),
+                                    RowValue::text(label),
+                                    RowValue::integer(row.figures.calls),
+                                    RowValue::tenths(row.figures.connect_tenths),
+                                    RowValue::integer(row.figures.downloads),
+                                    RowValue::integer(row.figures.uploads),
+                                    RowValue::boolean(row.complete()),
+                                    RowValue::integer(row.days_covered)};
+    if (compare) {
+      if (k == 0) {
+        values.insert(values.end(), 8, RowValue::null());
+      } else {
+        const call_tables::PeriodChange change =
+            call_tables::change_between(periods[k - 1].figures, row.figures);
+        const auto figures = call_tables::change_figures(change);
+        for (std::size_t f = 0; f < figures.size(); ++f) {
+          const call_tables::FigureChange& one = *figures[f].change;
+          values.push_back(f == 1 ? RowValue::tenths(one.delta) : RowValue::integer(one.delta));
+        }
+        for (const call_tables::ChangeFigure& figure : figures) {
+          const call_tables::FigureChange& one = *figure.change;
+          values.push_back(one.percent_tenths ? RowValue::tenths(*one.percent_tenths)
+                                              : RowValue::null());
+        }
+      }
+    }
+    rows.row(values);
+  }
+}
+
 void write_callers(const CallStatistics& calls, std::string_view name, std::size_t top,
                    RowSink& rows) {
   for (const call_tables::CallerRow& row : call_tables::top_callers(calls, top)) {
@@ -150,10 +213,35 @@ std::vector<Column> table_columns(CsvTable table, const call_tables::Settings& s
     case CsvTable::weekdays:
       return {{"log", V::text}, {"weekday", V::text}, {"calls", V::integer}};
     case CsvTable::days:
-      return {
-          {"log", V::text},          {call_tables::period_table(settings.by_month).column, V::text},
-          {"calls", V::integer},     {"connect_seconds", V::real},
-          {"downloads", V::integer}, {"uploads", V::integer}};
+      if (earlier_days_table(table, settings)) {
+        return {{"log", V::text},
+                {call_tables::period_table(settings.by_month).column, V::text},
+                {"calls", V::integer},
+                {"connect_seconds", V::real},
+                {"downloads", V::integer},
+                {"uploads", V::integer}};
+      }
+      [[fallthrough]];
+    case CsvTable::weeks:
+    case CsvTable::months:
+    case CsvTable::years: {
+      std::vector<Column> columns = {
+          {"log", V::text},
+          {call_tables::period_table(period_of(table, settings)).column, V::text},
+          {"calls", V::integer},
+          {"connect_seconds", V::real},
+          {"downloads", V::integer},
+          {"uploads", V::integer},
+          {"complete", V::boolean},
+          {"days_covered", V::integer}};
+      if (settings.compare) {
+        for (std::size_t f = 0; f < delta_columns.size(); ++f) {
+          columns.push_back({delta_columns[f], f == 1 ? V::real : V::integer});
+        }
+        for (const std::string_view column : percent_columns) columns.push_back({column, V::real});
+      }
+      return columns;
+    }
     case CsvTable::speeds:
     case CsvTable::cities:
       return {{"log", V::text},
@@ -185,7 +273,15 @@ void write_table_rows(CsvTable table, const LogReport& report, std::string_view 
       write_weekdays(calls, name, rows);
       return;
     case CsvTable::days:
-      write_days(calls, name, settings, rows);
+      if (earlier_days_table(table, settings)) {
+        write_days(calls, name, settings, rows);
+        return;
+      }
+      [[fallthrough]];
+    case CsvTable::weeks:
+    case CsvTable::months:
+    case CsvTable::years:
+      write_periods(calls, name, period_of(table, settings), settings.compare, rows);
       return;
     case CsvTable::speeds:
       write_count_rows(call_tables::speed_rows(calls), name, rows);

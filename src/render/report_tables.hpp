@@ -27,6 +27,13 @@ enum class CsvTable {
   callers,   // log, name, calls, connect_seconds, downloads, uploads, first_call, last_call
   cities,    // log, name, calls
   files,     // log, name, count: the top files
+  // The periods of the calls, each its own whatever --by says: log, week (its Monday), month
+  // or year, calls, connect_seconds, downloads, uploads, complete, days_covered, and with
+  // --compare each figure's _delta and _percent. With --by week or year, or --compare, days
+  // is the table of --by in these columns.
+  weeks,
+  months,
+  years,
 };
 
 // The table's name as --table gives it: "summary", "downloads", ...

@@ -145,6 +145,21 @@ TEST(ParseCommandLine, ArgumentListsGiveTheirOptions) {
          o.by = DayGrouping::month;
          o.logs = {"x"};
        }},
+      {{"--by", "week", "--compare", "--sort", "period", "x"},
+       [](BatchOptions& o) {
+         o.by = DayGrouping::week;
+         o.compare = true;
+         o.sort = LogOrder::period;
+         o.logs = {"x"};
+       }},
+      {{"--by=year", "--sort=name", "-f", "csv", "--table", "weeks", "x"},
+       [](BatchOptions& o) {
+         o.by = DayGrouping::year;
+         o.sort = LogOrder::name;
+         o.format = OutputFormat::csv;
+         o.table = CsvTable::weeks;
+         o.logs = {"x"};
+       }},
       {{"--hardcopy", "LPT1:", "--mono", "CALLERS"},
        [](BatchOptions& o) {
          o.hardcopy_destination = "LPT1:";
@@ -260,8 +275,8 @@ TEST(ParseCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"--table", "downloads", "-f", "json", "a"}, "--table is for -f csv only"},
       {{"--table", "summary", "a"}, "--table is for -f csv only"},
       {{"--table", "nope", "-f", "csv", "a"},
-       "invalid table 'nope' (summary, downloads, hours, weekdays, days, speeds, callers, cities"
-       " or files)"},
+       "invalid table 'nope' (summary, downloads, hours, weekdays, days, speeds, callers, cities,"
+       " files, weeks, months or years)"},
       {{"--ascii", "a"}, "--ascii is for -f bulletin only"},
       {{"--no-names", "-o", "r.json", "a"}, "--no-names is for -f bulletin only"},
       {{"--since", "2024-02-01", "--until", "2024-01-31", "a"}, "--since is after --until"},
@@ -275,7 +290,8 @@ TEST(ParseCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"--jobs=", "a"}, "invalid number of jobs '' (1 or more)"},
       {{"--top", "-1", "a"}, "invalid number '-1' for --top (a whole number; 0 for all)"},
       {{"--top", "ten", "a"}, "invalid number 'ten' for --top (a whole number; 0 for all)"},
-      {{"--by", "week", "a"}, "invalid --by 'week' (day or month)"},
+      {{"--by", "fortnight", "a"}, "invalid --by 'fortnight' (day, week, month or year)"},
+      {{"--sort", "size", "a"}, "invalid --sort 'size' (given, name or period)"},
       {{"--max-member-size", "1KB", "a"},
        "invalid size '1KB' for --max-member-size (bytes, or a whole number with K, M, G or T)"},
       {{"-", "-"}, "standard input ('-') given twice"},
@@ -384,6 +400,58 @@ TEST(ParseCalendarDate, OnlyDatesTheCalendarHas) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(parse_calendar_date(c.text), c.expected);
   }
+}
+
+// today, yesterday and -N count back from the day the run is given, across the ends of months
+// and years and over February 29; anything else is no date, and without a day they are refused.
+TEST(ParseCommandLine, RelativeDatesCountBackFromToday) {
+  struct Case {
+    const char* today;
+    const char* argument;
+    std::optional<year_month_day> expected;  // none: a usage error
+  };
+  const Case cases[] = {
+      {"2024-03-01", "today", year_month_day{year{2024}, month{3}, day{1}}},
+      {"2024-03-01", "yesterday", year_month_day{year{2024}, month{2}, day{29}}},
+      {"2024-03-01", "-1", year_month_day{year{2024}, month{2}, day{29}}},
+      {"2024-03-01", "-0", year_month_day{year{2024}, month{3}, day{1}}},
+      {"2024-03-01", "-366", year_month_day{year{2023}, month{3}, day{1}}},
+      {"2025-01-01", "-1", year_month_day{year{2024}, month{12}, day{31}}},
+      {"2025-01-01", "-", std::nullopt},
+      {"2025-01-01", "--1", std::nullopt},
+      {"2025-01-01", "-1d", std::nullopt},
+      {"2025-01-01", "+1", std::nullopt},
+      {"2025-01-01", "Today", std::nullopt},
+      {"2025-01-01", "-99999999999", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.today) + " " + c.argument);
+    const TodayOfRun today = today_of_run(c.today);
+    const CommandLine since = parse_command_line({"--since", c.argument, "a"}, 1, today);
+    const CommandLine until =
+        parse_command_line({"--until=" + std::string(c.argument), "a"}, 1, today);
+    if (c.expected) {
+      ASSERT_EQ(since.command, Command::batch) << since.message;
+      EXPECT_EQ(since.options.since, c.expected);
+      ASSERT_EQ(until.command, Command::batch) << until.message;
+      EXPECT_EQ(until.options.until, c.expected);
+    } else {
+      EXPECT_EQ(since.command, Command::usage_error);
+      EXPECT_EQ(until.command, Command::usage_error);
+    }
+  }
+  // A fixed today that is no date refuses only the relative dates.
+  const TodayOfRun broken = today_of_run("2024-02-30");
+  EXPECT_EQ(parse_command_line({"--since", "yesterday", "a"}, 1, broken).message,
+            "LOGWATCHTALLY_TODAY is not a date (YYYY-MM-DD, a calendar date)");
+  EXPECT_EQ(parse_command_line({"--since", "2024-02-01", "a"}, 1, broken).command, Command::batch);
+  // --since today after --until yesterday is the usual usage error.
+  EXPECT_EQ(parse_command_line({"--since", "today", "--until", "yesterday", "a"}, 1,
+                               today_of_run("2024-03-01"))
+                .message,
+            "--since is after --until");
+  // Without a fixed day, today is the local calendar's.
+  EXPECT_TRUE(today_of_run(nullptr).date.has_value());
 }
 
 TEST(ParseSize, BytesOrUnitsOf1024) {
@@ -591,7 +659,7 @@ TEST(HelpText, EveryOptionWithinEightyColumns) {
     EXPECT_LE(line.size(), 80u) << line;
   }
   const std::vector<std::string_view> names = long_option_names();
-  EXPECT_EQ(names.size(), 25u);
+  EXPECT_EQ(names.size(), 27u);
   for (std::string_view name : names) {
     EXPECT_NE(help.find("--" + std::string(name)), std::string::npos) << name;
   }

@@ -543,15 +543,26 @@ def check_section(check, section, log, top):
                     {glyphs(k): v for k, v in log["speeds"].items()})
     else:
         check.absent.add("speeds")
-    period_key = "months" if "months" in tables else "days"
+    fields = {"days": "date", "weeks": "week", "months": "month", "years": "year"}
+    period_key = next((key for key in fields if key in tables), "days")
     period = tables.get(period_key, [])
     if period_key in log:
-        field = "month" if period_key == "months" else "date"
+        field = fields[period_key]
         expected = [d for d in log[period_key] if d["calls"] > 0]
         check.equal(where + "." + period_key + ": rows", len(period), len(expected))
+        # The tables of weeks and years, and every table with --compare, mark a partial period
+        # "(N of M days)"; the day and month tables of a plain run show the period alone.
+        marked = period_key in ("weeks", "years") or "period_change" in tables or any(
+            "change" in d for d in log[period_key])
         for row, day in zip(period, expected):
             at = "%s.%s[%s]" % (where, period_key, day[field])
-            check.equal(at, row["head"], day[field])
+            head = day[field]
+            if marked and not day["complete"]:
+                head += " (%d of " % day["days_covered"]
+                check.equal(at, row["head"][:len(head)], head)
+                check.equal(at + " mark", row["head"][-6:], " days)")
+            else:
+                check.equal(at, row["head"], head)
             check.equal(at + ".calls", number(row["cells"][0]), day["calls"])
             check.compared += 1
             if abs((seconds(row["cells"][1]) or -9) - day["connect_seconds"]) >= 1:
@@ -561,6 +572,28 @@ def check_section(check, section, log, top):
             check.equal(at + ".uploads", number(row["cells"][3]), day["uploads"])
     else:
         check.absent.add(period_key)
+    # With --compare: the last period against the one before, its figures those of the JSON and
+    # its change said in words ("up", "down", "same", "n/a"), not only drawn.
+    if period_key in log and any("change" in d for d in log[period_key]):
+        entries = log[period_key]
+        rows = tables.get("period_change", [])
+        if len(entries) < 2:
+            check.equal(where + ".period_change: rows", len(rows), 0)
+        else:
+            before, last = entries[-2], entries[-1]
+            check.equal(where + ".period_change: rows", [r["head"] for r in rows],
+                        ["Calls", "Connect time", "Downloads", "Uploads"])
+            for row, key in zip(rows, ["calls", "connect_seconds", "downloads", "uploads"]):
+                at = "%s.period_change.%s" % (where, key)
+                if key != "connect_seconds":
+                    check.equal(at + " before", number(row["cells"][0]), before[key])
+                    check.equal(at + " last", number(row["cells"][1]), last[key])
+                percent = last["change"][key]["percent"]
+                words = ("n/a" if percent is None else "up" if percent > 0
+                         else "down" if percent < 0 else "same")
+                if words not in row["cells"][2]["text"]:
+                    check.fault(at, "change %r does not say %s" % (row["cells"][2], words))
+                check.compared += 1
     if "top_callers" in log:
         check_list(check, where + ".top_callers", tables.get("top_callers", []),
                    log["top_callers"], ["calls", "connect_seconds", "downloads", "uploads",

@@ -67,10 +67,14 @@ run one.html 0 CALLERS.ONE
 run several.html 1 --combined --top 5 CALLERS.ONE CALLERS.TWO '<b>&amp;.log' missing
 grep -q "^logwatchtally: missing: " errors.txt || fail "no message for the missing log"
 run months.htm 0 --by month --top 0 CALLERS.ONE CALLERS.TWO
+run weeks.html 0 --by week --compare --combined CALLERS.ONE CALLERS.TWO
+run years.html 0 --by year --compare CALLERS.ONE
 /usr/bin/python3 "$checker" --shots "$shots" one.html one.json || fail "one.html"
 /usr/bin/python3 "$checker" --shots "$shots" --top 5 several.html several.json ||
   fail "several.html"
 /usr/bin/python3 "$checker" --shots "$shots" --top 0 months.htm months.json || fail "months.htm"
+/usr/bin/python3 "$checker" --shots "$shots" weeks.html weeks.json || fail "weeks.html"
+/usr/bin/python3 "$checker" --shots "$shots" years.html years.json || fail "years.html"
 
 # The hostile texts as typed, never as markup.
 /usr/bin/python3 - several.html <<'EOF' || fail "the hostile texts are not shown as typed"

@@ -174,6 +174,9 @@ TEST(Bulletin, EveryScreenFitsACallersScreenAndHoldsNoControlByte) {
           settings.ascii = ascii;
           settings.no_names = no_names;
           settings.top = top;
+          // The last period against the one before on the line below the calls.
+          settings.compare = top == 1;
+          settings.period = ascii ? call_tables::Period::month : call_tables::Period::week;
           const std::string screen = bulletin_screen(log.report, log.report.name, settings);
           expect_screen_shape(screen, ascii,
                               log.what + (ascii ? " ascii" : "") + (no_names ? " no names" : "") +
@@ -327,6 +330,14 @@ TEST(Bulletin, CallsAndFilesOfAYearAreNeverCut) {
         EXPECT_NE(std::find(words.begin(), words.end(), grouped(figure)), words.end()) << figure;
       }
       EXPECT_EQ(texts[4].substr(0, 25), " Calls by hour of the day");
+      // With --compare the month takes the blank line, where the files leave it.
+      settings.compare = true;
+      settings.period = call_tables::Period::month;
+      const std::vector<std::string> compared = texts_of(bulletin_screen(report, "YEAR", settings));
+      expect_screen_shape(bulletin_screen(report, "YEAR", settings), ascii, "year compared");
+      EXPECT_EQ(compared[3], c.next_line.empty() ? " Month     January 1986: 6 calls (5 of 31 days)"
+                                                 : c.next_line);
+      EXPECT_EQ(compared[4], texts[4]);
     }
   }
 }

@@ -274,6 +274,18 @@ TEST(HtmlReport, EveryKindOfPageIsValid) {
   one("by month, every entry", generated_report("CALLERS", 3), HtmlOptions{0, true});
   one("a failed log", test::failed_log("GONE", "No such file or directory"));
   {
+    // The last period against the one before (a table of its own), weeks with their partial
+    // ones marked, and a year alone with nothing to compare it with.
+    HtmlOptions weekly;
+    weekly.by_week = true;
+    weekly.compare = true;
+    one("by week, compared", generated_report("CALLERS", 6), weekly);
+    HtmlOptions yearly;
+    yearly.by_year = true;
+    yearly.compare = true;
+    one("by year, compared, one period", generated_report("CALLERS", 7), yearly);
+  }
+  {
     Case c{"several, failed and combined", {}, {}};
     c.report.logs = {generated_report("A", 4), test::failed_log("B<&>", "cannot be read"),
                      report_of("C", hostile)};
