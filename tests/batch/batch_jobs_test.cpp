@@ -39,7 +39,7 @@ TEST(BatchJobs, EveryNumberOfJobsGivesTheSameBytes) {
 
   const std::vector<std::vector<std::string>> runs = {{"BIG"}, {"BIG", "SMALL", "OTHER"}};
   const OutputFormat formats[] = {OutputFormat::json, OutputFormat::hardcopy, OutputFormat::csv,
-                                  OutputFormat::text};
+                                  OutputFormat::text, OutputFormat::html};
   for (const std::vector<std::string>& logs : runs) {
     for (const OutputFormat format : formats) {
       for (const bool since : {false, true}) {
@@ -89,7 +89,7 @@ TEST(BatchJobs, ReportsMadeInTheJobsStandInTheirPlaces) {
   dir.write("NOISE", std::string(64 * 40, '\xdb'));  // no record looks like a CALLERS line
   SignalWatch signals;
   const std::vector<std::string> logs = {"MISSING", "SMALL", "NOISE", "OTHER", "NOISE", "SMALL"};
-  for (const OutputFormat format : {OutputFormat::json, OutputFormat::text}) {
+  for (const OutputFormat format : {OutputFormat::json, OutputFormat::text, OutputFormat::html}) {
     for (const bool strict : {false, true}) {
       for (const bool combined_only : {false, true}) {
         std::string first;

@@ -16,6 +16,7 @@
 
 #include "render/byte_sink.hpp"
 #include "render/csv.hpp"
+#include "render/html.hpp"
 #include "render/json.hpp"
 #include "render/row_sink.hpp"
 #include "render/text.hpp"
@@ -115,6 +116,10 @@ TEST(Renderer, LogsMadeApartAreTheBytesOfLogsMadeInTurn) {
        [](ByteSink& sink) {
          return std::make_unique<TextReport>(sink, std::nullopt, CivilDate{1994, 3, 31});
        }},
+      {"html",
+       [](ByteSink& sink) {
+         return std::make_unique<HtmlReport>(sink, std::nullopt, std::nullopt, HtmlOptions{});
+       }},
       {"csv", [](ByteSink& sink) { return std::make_unique<CsvReport>(sink, CsvTable::summary); }}};
   // Where each log's bytes are made for: its place, none, or the place after it.
   enum class Made { in_place, none, elsewhere };
@@ -147,10 +152,11 @@ TEST(Renderer, LogsMadeApartAreTheBytesOfLogsMadeInTurn) {
       }
     }
   }
-  // JSON and text make their logs apart; CSV makes them in turn.
+  // JSON, text and HTML make their logs apart; CSV makes them in turn.
   StringSink unused;
   EXPECT_TRUE(JsonReport(unused, std::nullopt, std::nullopt).render_apart(logs[0], 1));
   EXPECT_TRUE(TextReport(unused, std::nullopt, std::nullopt).render_apart(logs[0], 0));
+  EXPECT_TRUE(HtmlReport(unused, std::nullopt, std::nullopt, {}).render_apart(logs[0], 2));
   EXPECT_FALSE(CsvReport(unused, CsvTable::summary).render_apart(logs[0], 0));
 }
 
