@@ -130,9 +130,10 @@ class BatchRun {
   void start_progress();
   // A message begins a line of its own: never after the progress line's figures.
   void tell(const std::string& name, const std::string& reason);
-  void hand_on(const LogReport& read);
+  // rendered: the log's bytes made in its job, if they were.
+  void hand_on(const LogReport& read, const RenderedLog* rendered = nullptr);
   // A log's report to the writer; with --sort, at the end, in its order.
-  void show(const LogReport& report);
+  void show(const LogReport& report, const RenderedLog* rendered = nullptr);
   void read_logs(LogInputs& inputs);
   void read_alone(const LogItem& item);
   void read_with_jobs(LogInputs& inputs, std::deque<LogItem>& looked_at);
@@ -305,7 +306,7 @@ void BatchRun::tell(const std::string& name, const std::string& reason) {
   progress_->with_line_cleared([&] { say(err_, name, reason); });
 }
 
-void BatchRun::hand_on(const LogReport& read) {
+void BatchRun::hand_on(const LogReport& read, const RenderedLog* rendered) {
   const LogReport& report = content_.look_at(read);
   if (report.failed()) {
     tell(report.name, report.failure);
@@ -318,13 +319,14 @@ void BatchRun::hand_on(const LogReport& read) {
     held_.push_back(report);
     return;
   }
-  show(report);
+  // Bytes made for the log as read, not for a report put in its place.
+  show(report, &report == &read ? rendered : nullptr);
 }
 
-void BatchRun::show(const LogReport& report) {
+void BatchRun::show(const LogReport& report, const RenderedLog* rendered) {
   // With --combined-only too every log is handed on: the writers show only the logs that
   // could not be read then, and count the others.
-  if (auto refused = writer_->log(report)) {
+  if (auto refused = writer_->log_with(report, rendered)) {
     tell(report.name, *refused);
     all_reported_ = false;
   }
@@ -369,7 +371,14 @@ void BatchRun::read_with_jobs(LogInputs& inputs, std::deque<LogItem>& looked_at)
     looked_at.pop_front();
     return item;
   };
-  Jobs jobs(job_count_, settings_);
+  // The reports are made in the jobs where the format can, this thread only writing them.
+  // With --sort the logs take their places at the end: nothing is made for them here.
+  Jobs jobs(job_count_, settings_,
+            [writer = writer_.get(), given = options_.sort == LogOrder::given](
+                const LogReport& report, std::size_t index) -> std::optional<RenderedLog> {
+              if (!given) return std::nullopt;
+              return writer->render_apart(report, index);
+            });
   std::size_t added = 0;
   std::size_t handed_on = 0;
   bool inputs_done = false;
@@ -392,8 +401,8 @@ void BatchRun::read_with_jobs(LogInputs& inputs, std::deque<LogItem>& looked_at)
       jobs.add(added++, std::move(*item));
     }
     if (handed_on < added) {
-      if (std::optional<LogReport> report = jobs.take(handed_on, 50)) {
-        hand_on(*report);
+      if (std::optional<Jobs::Done> done = jobs.take(handed_on, 50)) {
+        hand_on(done->report, done->rendered ? &*done->rendered : nullptr);
         ++handed_on;
       }
     }

@@ -6,7 +6,8 @@
 
 namespace lwt {
 
-Jobs::Jobs(unsigned jobs, TallySettings settings) : settings_(std::move(settings)) {
+Jobs::Jobs(unsigned jobs, TallySettings settings, Render render)
+    : settings_(std::move(settings)), render_(std::move(render)) {
   if (jobs > 1) {
     for (unsigned k = 0; k < jobs; ++k) {
       try {
@@ -30,16 +31,16 @@ void Jobs::add(std::size_t index, LogItem item) {
   wake_jobs_.notify_one();
 }
 
-std::optional<LogReport> Jobs::take(std::size_t index, int timeout_ms) {
+std::optional<Jobs::Done> Jobs::take(std::size_t index, int timeout_ms) {
   std::unique_lock lock(mutex_);
   wake_taker_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                        [&] { return done_.count(index) != 0 || failure_ != nullptr; });
   if (failure_ != nullptr) std::rethrow_exception(failure_);
   const auto found = done_.find(index);
   if (found == done_.end()) return std::nullopt;
-  LogReport report = std::move(found->second);
+  Done done = std::move(found->second);
   done_.erase(found);
-  return report;
+  return done;
 }
 
 void Jobs::stop_working() {
@@ -68,10 +69,11 @@ void Jobs::work() {
       if (queue_.empty()) cores = std::max(1u, settings_.parts / in_hand_);
     }
     try {
-      LogReport report = tally_log_watched(job.second, settings_, &stopping_, cores);
+      Done done{tally_log_watched(job.second, settings_, &stopping_, cores), std::nullopt};
+      if (render_) done.rendered = render_(done.report, job.first);
       std::lock_guard lock(mutex_);
       --in_hand_;
-      done_.emplace(job.first, std::move(report));
+      done_.emplace(job.first, std::move(done));
     } catch (const JobStopped&) {
       return;
     } catch (...) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "batch/tally_log.hpp"
 #include "io/log_inputs.hpp"
+#include "render/renderer.hpp"
 #include "render/report.hpp"
 
 namespace lwt {
@@ -36,7 +38,10 @@ class Jobs {
   // -j N reads N logs at a time; this thread only hands them out and writes the reports.
   // A thread that cannot be started (the system has no more to give) means fewer jobs; with
   // jobs of 1 or fewer none is started (parallel() is false).
-  Jobs(unsigned jobs, TallySettings settings);
+  // Each log's report bytes are made in its job by `render` when it makes them (a format that
+  // makes its logs apart), for the main thread only to write in order.
+  using Render = std::function<std::optional<RenderedLog>(const LogReport&, std::size_t index)>;
+  Jobs(unsigned jobs, TallySettings settings, Render render = {});
   ~Jobs();
   Jobs(const Jobs&) = delete;
   Jobs& operator=(const Jobs&) = delete;
@@ -49,8 +54,13 @@ class Jobs {
   // Log `index` (counted from 0 in the order of the command line) to be tallied.
   void add(std::size_t index, LogItem item);
 
-  // The report of log index when it is done, waiting at most timeout_ms.
-  std::optional<LogReport> take(std::size_t index, int timeout_ms);
+  // A log done: its report, and its bytes where its job made them.
+  struct Done {
+    LogReport report;
+    std::optional<RenderedLog> rendered;
+  };
+  // Log index when it is done, waiting at most timeout_ms.
+  std::optional<Done> take(std::size_t index, int timeout_ms);
 
   const TallySettings& settings() const { return settings_; }
 
@@ -59,12 +69,13 @@ class Jobs {
   void work();
 
   TallySettings settings_;
+  Render render_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_jobs_;
   std::condition_variable wake_taker_;
   std::deque<std::pair<std::size_t, LogItem>> queue_;
-  std::map<std::size_t, LogReport> done_;
+  std::map<std::size_t, Done> done_;
   std::exception_ptr failure_;
   bool stop_ = false;
   std::atomic<bool> stopping_{false};

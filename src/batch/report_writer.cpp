@@ -1,5 +1,6 @@
 #include "batch/report_writer.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,7 +31,18 @@ class RendererWriter final : public ReportWriter {
     combined_only_ = header.combined_only;
   }
   std::optional<std::string> log(const LogReport& report) override {
-    return hand_log(*renderer_, report, combined_only_);
+    return log_with(report, nullptr);
+  }
+  std::optional<RenderedLog> render_apart(const LogReport& report,
+                                          std::size_t index) const override {
+    if (combined_only_) return std::nullopt;
+    std::optional<std::string> bytes = renderer_->render_apart(report, index);
+    if (!bytes) return std::nullopt;
+    return RenderedLog{index, std::move(*bytes)};
+  }
+  std::optional<std::string> log_with(const LogReport& report,
+                                      const RenderedLog* rendered) override {
+    return hand_log(*renderer_, report, combined_only_, rendered, shown_);
   }
   std::optional<std::string> end(const LogReport* combined) override {
     return hand_end(*renderer_, combined);
@@ -39,6 +51,7 @@ class RendererWriter final : public ReportWriter {
  private:
   Make make_;
   bool combined_only_ = false;
+  std::size_t shown_ = 0;  // logs shown so far
   std::unique_ptr<Renderer> renderer_;
 };
 

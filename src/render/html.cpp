@@ -118,16 +118,21 @@ struct HtmlReport::State {
   HeldBytes held_sections;
   HeldBytes overview_rows;
 
-  void log(const LogReport& report) {
+  // made: the log's section, made apart for its number; none: made here.
+  void log(const LogReport& report, const std::string_view* made = nullptr) {
     ++logs;
     ++sections;
     const std::string id = section_id(logs);
     const std::string name = name_html(report.name);
     if (sections == 1) first_name = name;
     std::string html;
-    write_log_section(html, report, name, id, options);
-    held_sections.append(html);
-    html.clear();
+    if (made != nullptr) {
+      held_sections.append(*made);
+    } else {
+      write_log_section(html, report, name, id, options);
+      held_sections.append(html);
+      html.clear();
+    }
     write_overview_row(html, report, name, id);
     overview_rows.append(html);
   }
@@ -200,6 +205,22 @@ HtmlReport::~HtmlReport() = default;
 
 void HtmlReport::log(const LogReport& report) {
   state_->log(report);
+}
+
+// A log's section, numbered for its place when every log before it is shown (its overview row
+// is made as it is written).
+std::optional<std::string> HtmlReport::render_apart(const LogReport& report,
+                                                    std::size_t shown_before) const {
+  std::string html;
+  write_log_section(html, report, name_html(report.name), section_id(shown_before + 1),
+                    state_->options);
+  return html;
+}
+
+void HtmlReport::log_rendered(const LogReport& report, std::string_view bytes) {
+  // Numbered for a run in which every log before it was shown.
+  if (state_->logs != state_->sections) return log(report);
+  state_->log(report, &bytes);
 }
 
 void HtmlReport::log_not_shown(const LogReport&) {

@@ -49,6 +49,9 @@ class HtmlReport final : public Renderer {
   HtmlReport& operator=(const HtmlReport&) = delete;
 
   void log(const LogReport& report) override;
+  std::optional<std::string> render_apart(const LogReport& report,
+                                          std::size_t shown_before) const override;
+  void log_rendered(const LogReport& report, std::string_view bytes) override;
   // Counted among the logs of the page; its section number is kept.
   void log_not_shown(const LogReport& report) override;
   void end(const LogReport* combined) override;

@@ -21,6 +21,12 @@ namespace {
 class JsonWriter {
  public:
   explicit JsonWriter(ByteSink& sink) : sink_(sink) { buffer_.reserve(flush_size + 4096); }
+  // A writer that begins inside `depth` containers laid out a line an element, the innermost
+  // holding elements before or none: an element's place, for its bytes made apart.
+  JsonWriter(ByteSink& sink, std::size_t depth, bool elements_before) : sink_(sink) {
+    levels_.assign(depth, Level{false, false});
+    if (depth > 0) levels_.back().empty = !elements_before;
+  }
 
   void begin_object(bool on_one_line = false) { open('{', on_one_line); }
   void end_object() { close('}'); }
@@ -78,6 +84,22 @@ class JsonWriter {
     } else {
       null();
     }
+  }
+
+  // An element of the innermost container, as the bytes a writer in its place made.
+  void element_bytes(std::string_view bytes) {
+    levels_.back().empty = false;
+    buffer_.append(bytes);
+    if (buffer_.size() >= flush_size) {
+      sink_.write(buffer_);
+      buffer_.clear();
+    }
+  }
+
+  // Everything held handed to the sink.
+  void flush() {
+    sink_.write(buffer_);
+    buffer_.clear();
   }
 
   // The document's line end, and everything held handed to the sink.
@@ -420,6 +442,21 @@ JsonReport::~JsonReport() = default;
 
 void JsonReport::log(const LogReport& report) {
   write_log_report(state_->json, report, report.name, state_->settings);
+}
+
+// A log's element of "logs", made in its place: within the document and the array.
+std::optional<std::string> JsonReport::render_apart(const LogReport& report,
+                                                    std::size_t shown_before) const {
+  StringSink bytes;
+  JsonWriter json(bytes, 2, shown_before > 0);
+  write_log_report(json, report, report.name, state_->settings);
+  json.flush();
+  return bytes.take();
+}
+
+void JsonReport::log_rendered(const LogReport& report, std::string_view bytes) {
+  (void)report;
+  state_->json.element_bytes(bytes);
 }
 
 void JsonReport::end(const LogReport* combined) {

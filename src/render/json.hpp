@@ -4,8 +4,11 @@
 // changed in meaning. UTF-8, LF line ends, keys always in the same order; log bytes decoded as
 // code page 437 with control bytes as \u00XX (render/escape.hpp).
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "render/byte_sink.hpp"
 #include "render/call_tables.hpp"
@@ -30,6 +33,9 @@ class JsonReport final : public Renderer {
   JsonReport& operator=(const JsonReport&) = delete;
 
   void log(const LogReport& report) override;
+  std::optional<std::string> render_apart(const LogReport& report,
+                                          std::size_t shown_before) const override;
+  void log_rendered(const LogReport& report, std::string_view bytes) override;
   void end(const LogReport* combined) override;
 
  private:

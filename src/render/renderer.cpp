@@ -4,16 +4,26 @@ namespace lwt {
 
 std::optional<std::string> hand_log(Renderer& renderer, const LogReport& report,
                                     bool combined_only) {
-  if (report.failed()) {
-    renderer.log(report);
-    return std::nullopt;
+  std::size_t shown = 0;
+  return hand_log(renderer, report, combined_only, nullptr, shown);
+}
+
+std::optional<std::string> hand_log(Renderer& renderer, const LogReport& report, bool combined_only,
+                                    const RenderedLog* rendered, std::size_t& shown) {
+  const bool shown_here = report.failed() || !combined_only;
+  if (shown_here && !report.failed()) {
+    if (std::optional<std::string> reason = renderer.cannot_show(report)) return reason;
   }
-  if (combined_only) {
+  if (!shown_here) {
     renderer.log_not_shown(report);
     return std::nullopt;
   }
-  if (std::optional<std::string> reason = renderer.cannot_show(report)) return reason;
-  renderer.log(report);
+  if (rendered != nullptr && rendered->shown_before == shown) {
+    renderer.log_rendered(report, rendered->bytes);
+  } else {
+    renderer.log(report);
+  }
+  ++shown;
   return std::nullopt;
 }
 

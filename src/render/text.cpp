@@ -66,6 +66,12 @@ class TextLines {
     sink_.write(buffer_);
     buffer_.clear();
   }
+  // Whole lines another writer made, at the start of a line.
+  void lines_made(std::string_view utf8) {
+    buffer_.append(utf8);
+    if (buffer_.size() >= flush_size) flush();
+  }
+  bool at_line_start() const { return columns_ == 0; }
 
  private:
   static constexpr std::size_t flush_size = 64 * 1024;
@@ -179,6 +185,25 @@ struct TextReport::State {
     write_log(report, name, settings, lines);
   }
 };
+
+// A log's lines, the blank line before it when a log was shown before it; none should a log end
+// inside a line (a log's lines are made on from a line's start).
+std::optional<std::string> TextReport::render_apart(const LogReport& report,
+                                                    std::size_t shown_before) const {
+  StringSink bytes;
+  TextLines lines(bytes);
+  if (shown_before > 0) lines.line_end();
+  write_log(report, report.name, state_->settings, lines);
+  if (!lines.at_line_start()) return std::nullopt;
+  lines.flush();
+  return bytes.take();
+}
+
+void TextReport::log_rendered(const LogReport& report, std::string_view bytes) {
+  if (!state_->lines.at_line_start()) return log(report);  // made for a line's start
+  state_->first = false;
+  state_->lines.lines_made(bytes);
+}
 
 TextReport::TextReport(ByteSink& sink, const std::optional<CivilDate>& since,
                        const std::optional<CivilDate>& until, const call_tables::Settings& tables)

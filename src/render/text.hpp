@@ -9,8 +9,11 @@
 // --top and --by as the settings say), the notes. A log that could not be read is one line with the
 // reason. Logs follow one another with a blank line between; the combined report comes last.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "render/byte_sink.hpp"
 #include "render/call_tables.hpp"
@@ -33,6 +36,9 @@ class TextReport final : public Renderer {
   TextReport& operator=(const TextReport&) = delete;
 
   void log(const LogReport& report) override;
+  std::optional<std::string> render_apart(const LogReport& report,
+                                          std::size_t shown_before) const override;
+  void log_rendered(const LogReport& report, std::string_view bytes) override;
   void end(const LogReport* combined) override;
 
  private:

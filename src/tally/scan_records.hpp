@@ -107,6 +107,8 @@ class HeldLine {
 inline std::uint64_t record_hash(std::string_view record, std::int64_t number) {
   constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15u;
   std::uint64_t sum = static_cast<std::uint64_t>(number) * 0xD6E8FEB86659FD93u;
+  // Unrolled, every word's constants are the instructions' own.
+#pragma GCC unroll 8
   for (std::size_t at = 0; at < RecordSource::record_length; at += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, record.data() + at, sizeof word);

@@ -38,7 +38,8 @@ TEST(BatchJobs, EveryNumberOfJobsGivesTheSameBytes) {
   SignalWatch signals;
 
   const std::vector<std::vector<std::string>> runs = {{"BIG"}, {"BIG", "SMALL", "OTHER"}};
-  const OutputFormat formats[] = {OutputFormat::json, OutputFormat::hardcopy, OutputFormat::csv};
+  const OutputFormat formats[] = {OutputFormat::json, OutputFormat::hardcopy, OutputFormat::csv,
+                                  OutputFormat::text, OutputFormat::html};
   for (const std::vector<std::string>& logs : runs) {
     for (const OutputFormat format : formats) {
       for (const bool since : {false, true}) {
@@ -65,6 +66,50 @@ TEST(BatchJobs, EveryNumberOfJobsGivesTheSameBytes) {
           said.resize(std::fread(said.data(), 1, said.size(), err));
           std::fclose(err);
           EXPECT_EQ(status, 0) << what << ": " << said;
+          const std::string bytes = dir.read("out");
+          ASSERT_GT(bytes.size(), 100u) << what;
+          if (jobs == 1) {
+            first = bytes;
+          } else {
+            EXPECT_TRUE(bytes == first) << what;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The jobs make each log's report where the format can, for the place it has when every log
+// before it is shown: a log that could not be read, a log --strict puts a failure in place of
+// and a run that shows only the combined report still give the bytes of one job.
+TEST(BatchJobs, ReportsMadeInTheJobsStandInTheirPlaces) {
+  test::TempDir dir;
+  dir.write("SMALL", generated(6, 3000, false));
+  dir.write("OTHER", generated(7, 9000, false));
+  dir.write("NOISE", std::string(64 * 40, '\xdb'));  // no record looks like a CALLERS line
+  SignalWatch signals;
+  const std::vector<std::string> logs = {"MISSING", "SMALL", "NOISE", "OTHER", "NOISE", "SMALL"};
+  for (const OutputFormat format : {OutputFormat::json, OutputFormat::text, OutputFormat::html}) {
+    for (const bool strict : {false, true}) {
+      for (const bool combined_only : {false, true}) {
+        std::string first;
+        for (const unsigned jobs : {1u, 2u, 6u}) {
+          BatchOptions options;
+          options.format = format;
+          options.logs = logs;
+          options.jobs = jobs;
+          options.strict = strict;
+          options.quiet = true;
+          options.combined = true;
+          options.combined_only = combined_only;
+          options.output_path = "out";
+          const std::string what =
+              "format " + std::to_string(static_cast<int>(format)) + (strict ? ", strict" : "") +
+              (combined_only ? ", combined only" : "") + ", -j " + std::to_string(jobs);
+          std::FILE* err = std::tmpfile();
+          ASSERT_NE(err, nullptr);
+          EXPECT_EQ(run_batch(options, signals, err), 1) << what;  // MISSING
+          std::fclose(err);
           const std::string bytes = dir.read("out");
           ASSERT_GT(bytes.size(), 100u) << what;
           if (jobs == 1) {

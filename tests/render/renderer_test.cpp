@@ -7,12 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/byte_sink.hpp"
 #include "render/csv.hpp"
+#include "render/html.hpp"
+#include "render/json.hpp"
 #include "render/row_sink.hpp"
+#include "render/text.hpp"
+#include "tests/render/render_fixture.hpp"
 
 namespace lwt {
 namespace {
@@ -86,6 +94,70 @@ TEST(Renderer, AWholeReportIsItsLogsInOrderThenItsEnd) {
   render_report(report, renderer);
   EXPECT_EQ(renderer.calls,
             (std::vector<std::string>{"not shown A", "log B", "not shown C", "end *combined*"}));
+}
+
+// A log's bytes made apart for its place are those the renderer makes in turn; bytes made for
+// another place are not used, nor are any where the format makes none. Each run below hands the
+// same logs to two renderers of a format, one making every log in turn.
+TEST(Renderer, LogsMadeApartAreTheBytesOfLogsMadeInTurn) {
+  std::vector<LogReport> logs = {
+      test::report_of("first", test::download("A.ZIP") + test::call("03-02-94", "10:00 AM")),
+      test::failed_log("missing", "No such file or directory"),
+      test::report_of("third", test::call("03-01-94", "09:00 PM", "00:05:30")),
+      test::report_of("\x1b[2J", test::download("B.ZIP"))};
+  const LogReport combined = test::combined_of(logs);
+  using Make = std::function<std::unique_ptr<Renderer>(ByteSink&)>;
+  const std::vector<std::pair<std::string, Make>> formats = {
+      {"json",
+       [](ByteSink& sink) {
+         return std::make_unique<JsonReport>(sink, CivilDate{1994, 3, 1}, std::nullopt);
+       }},
+      {"text",
+       [](ByteSink& sink) {
+         return std::make_unique<TextReport>(sink, std::nullopt, CivilDate{1994, 3, 31});
+       }},
+      {"html",
+       [](ByteSink& sink) {
+         return std::make_unique<HtmlReport>(sink, std::nullopt, std::nullopt, HtmlOptions{});
+       }},
+      {"csv", [](ByteSink& sink) { return std::make_unique<CsvReport>(sink, CsvTable::summary); }}};
+  // Where each log's bytes are made for: its place, none, or the place after it.
+  enum class Made { in_place, none, elsewhere };
+  for (const auto& [name, make] : formats) {
+    for (const Made made : {Made::in_place, Made::none, Made::elsewhere}) {
+      for (const bool combined_only : {false, true}) {
+        SCOPED_TRACE(name + " made " + std::to_string(static_cast<int>(made)) +
+                     (combined_only ? " combined only" : ""));
+        StringSink in_turn_bytes;
+        StringSink apart_bytes;
+        const std::unique_ptr<Renderer> in_turn = make(in_turn_bytes);
+        const std::unique_ptr<Renderer> apart = make(apart_bytes);
+        std::size_t shown = 0;
+        for (std::size_t k = 0; k < logs.size(); ++k) {
+          hand_log(*in_turn, logs[k], combined_only);
+          const std::size_t place = made == Made::elsewhere ? shown + 1 : shown;
+          std::optional<RenderedLog> rendered;
+          if (made != Made::none) {
+            if (std::optional<std::string> bytes = apart->render_apart(logs[k], place)) {
+              rendered = RenderedLog{place, std::move(*bytes)};
+            }
+          }
+          hand_log(*apart, logs[k], combined_only, rendered ? &*rendered : nullptr, shown);
+        }
+        EXPECT_EQ(shown, combined_only ? 1u : logs.size());
+        hand_end(*in_turn, &combined);
+        hand_end(*apart, &combined);
+        ASSERT_GT(in_turn_bytes.bytes().size(), 100u);
+        EXPECT_EQ(apart_bytes.bytes(), in_turn_bytes.bytes());
+      }
+    }
+  }
+  // JSON, text and HTML make their logs apart; CSV makes them in turn.
+  StringSink unused;
+  EXPECT_TRUE(JsonReport(unused, std::nullopt, std::nullopt).render_apart(logs[0], 1));
+  EXPECT_TRUE(TextReport(unused, std::nullopt, std::nullopt).render_apart(logs[0], 0));
+  EXPECT_TRUE(HtmlReport(unused, std::nullopt, std::nullopt, {}).render_apart(logs[0], 2));
+  EXPECT_FALSE(CsvReport(unused, CsvTable::summary).render_apart(logs[0], 0));
 }
 
 TEST(CsvRowSink, EveryTypeOfValueAsItsField) {
