@@ -33,8 +33,8 @@
 #include "io/signal_watch.hpp"
 #include "io/state_file.hpp"
 #include "io/written_files.hpp"
-#include "render/figures.hpp"
 #include "render/byte_sink.hpp"
+#include "render/figures.hpp"
 
 namespace lwt {
 
@@ -174,6 +174,7 @@ BatchRun::BatchRun(const BatchOptions& options, SignalWatch& signals, std::FILE*
   input_settings_.max_member_size = options.max_member_size;
   input_settings_.signals = &signals;
   settings_.parts = job_count_;
+  if (options.format == OutputFormat::csv) settings_.rows = rows_kept_for(options.table);
   settings_.dates.since = civil_date_of(options.since);
   settings_.dates.until = civil_date_of(options.until);
 

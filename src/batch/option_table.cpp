@@ -19,7 +19,7 @@ constexpr std::array<Named<OutputFormat>, 6> format_names{{
     {"bulletin", OutputFormat::bulletin},
 }};
 
-constexpr std::array<Named<CsvTable>, 9> table_names{{
+constexpr std::array<Named<CsvTable>, 12> table_names{{
     {"summary", CsvTable::summary},
     {"downloads", CsvTable::downloads},
     {"hours", CsvTable::hours},
@@ -29,6 +29,9 @@ constexpr std::array<Named<CsvTable>, 9> table_names{{
     {"callers", CsvTable::callers},
     {"cities", CsvTable::cities},
     {"files", CsvTable::files},
+    {"calls", CsvTable::calls},
+    {"transfers", CsvTable::transfers},
+    {"events", CsvTable::events},
 }};
 
 constexpr std::array<Named<DayGrouping>, 2> grouping_names{{
