@@ -80,6 +80,26 @@ RowTally::RowTally(const DateRange& dates, Tally& tally, CallStatistics* calls, 
       events_from_(rows.events.size()),
       texts_from_(rows.texts.size()) {}
 
+void RowTally::reserve(std::int64_t records) {
+  const auto count = static_cast<std::size_t>(std::max<std::int64_t>(records, 0));
+  std::size_t text_bytes = 0;
+  // A line's bytes are its records'; a file name is at most 12 bytes; a call's name and city
+  // are within its logon line's 128 bytes.
+  if (wanted_.events) {
+    rows_.events.reserve(count);
+    text_bytes += count * 64;
+  }
+  if (wanted_.transfers) {
+    rows_.transfers.reserve(count);
+    text_bytes += count * 12;
+  }
+  if (wanted_.calls) {
+    rows_.calls.reserve(count / 2);
+    text_bytes += count / 2 * 128;
+  }
+  rows_.texts.reserve(text_bytes);
+}
+
 RowTally::Counters RowTally::counters_of(const CallerStatistics& statistics) {
   Counters counters;
   for (std::size_t k = 0; k < keyword_counters.size(); ++k) {
