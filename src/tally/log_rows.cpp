@@ -134,7 +134,7 @@ void RowTally::on_activity_line(std::int64_t record, std::string_view line, cons
                                    : now.uploads_xmodem != before_.uploads_xmodem;
       rows_.transfers.push_back(TransferRow{
           record, no_call, download ? Direction::download : Direction::upload,
-          xmodem ? Protocol::xmodem : Protocol::ascii, keep_text(download_file_name(line))});
+          xmodem ? Protocol::xmodem : Protocol::ascii, keep_text(transfer_file_name(line))});
     }
   }
   if (wanted_.events) rows_.events.push_back(EventRow{record, no_call, kind, keep_text(line)});
