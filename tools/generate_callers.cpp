@@ -2,14 +2,16 @@
 //
 //   generate_callers [--seed N] [--records N] [--distinct-files N] [--overflow] [--random-bytes]
 //                    [--since YYYY-MM-DD] [--until YYYY-MM-DD] [--first-day YYYY-MM-DD]
-//                    [--expect] OUT
+//                    [--expect] [--expect-rows] OUT
 //
 // --overflow makes a log with more than 500 different downloaded file names; --random-bytes
 // mixes in control bytes, high bytes and garbage records (the counts stay known); --expect
 // prints on standard output the counts that a scan of the log must arrive at. With --since or
 // --until the log is the same, and --expect prints the counts of the sessions whose logon day
 // lies in that range, both ends included. --first-day begins the log on that day (the rest of
-// the log as the seed makes it), for logs of a chosen month or year.
+// the log as the seed makes it), for logs of a chosen month or year. --expect-rows prints every
+// call, transfer and line of those sessions as the row tables must hold them
+// (expected_rows_text), after the counts when both are asked for.
 //
 // The bundled sample log is made with:
 //
@@ -34,7 +36,7 @@ namespace {
 constexpr std::string_view usage =
     "usage: generate_callers [--seed N] [--records N] [--distinct-files N] [--overflow]\n"
     "                        [--random-bytes] [--since YYYY-MM-DD] [--until YYYY-MM-DD]\n"
-    "                        [--first-day YYYY-MM-DD] [--expect] OUT\n";
+    "                        [--first-day YYYY-MM-DD] [--expect] [--expect-rows] OUT\n";
 
 template <typename Number>
 bool read_number(std::string_view text, Number& value) {
@@ -58,6 +60,7 @@ int run(int argc, char** argv) {
   std::optional<long> since;
   std::optional<long> until;
   bool expect = false;
+  bool expect_rows = false;
   std::string out_name;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -82,6 +85,8 @@ int run(int argc, char** argv) {
       options.first_day = day_number(argv[++i]);
     } else if (argument == "--expect") {
       expect = true;
+    } else if (argument == "--expect-rows") {
+      expect_rows = true;
     } else if (!argument.empty() && argument[0] != '-' && out_name.empty()) {
       out_name = argument;
     } else {
@@ -108,6 +113,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   if (expect) std::cout << lwt::tools::expected_counts_text(log.expected);
+  if (expect_rows) std::cout << lwt::tools::expected_rows_text(log.expected);
   return 0;
 }
 

@@ -10,16 +10,17 @@ namespace {
 
 using Fault = std::optional<std::string>;
 
-constexpr std::array<Named<OutputFormat>, 6> format_names{{
+constexpr std::array<Named<OutputFormat>, 7> format_names{{
     {"text", OutputFormat::text},
     {"hardcopy", OutputFormat::hardcopy},
     {"json", OutputFormat::json},
     {"csv", OutputFormat::csv},
     {"html", OutputFormat::html},
     {"bulletin", OutputFormat::bulletin},
+    {"jsonl", OutputFormat::jsonl},
 }};
 
-constexpr std::array<Named<CsvTable>, 12> table_names{{
+constexpr std::array<Named<CsvTable>, 15> table_names{{
     {"summary", CsvTable::summary},
     {"downloads", CsvTable::downloads},
     {"hours", CsvTable::hours},
@@ -32,6 +33,9 @@ constexpr std::array<Named<CsvTable>, 12> table_names{{
     {"weeks", CsvTable::weeks},
     {"months", CsvTable::months},
     {"years", CsvTable::years},
+    {"calls", CsvTable::calls},
+    {"transfers", CsvTable::transfers},
+    {"events", CsvTable::events},
 }};
 
 constexpr std::array<Named<DayGrouping>, 4> grouping_names{{
@@ -48,13 +52,15 @@ constexpr std::array<Named<LogOrder>, 3> order_names{{
 }};
 
 // The format an output file's extension stands for, in any case (names from DOS keep theirs).
-constexpr std::array<Named<OutputFormat>, 6> extension_formats{{
+constexpr std::array<Named<OutputFormat>, 8> extension_formats{{
     {".txt", OutputFormat::text},
     {".json", OutputFormat::json},
     {".csv", OutputFormat::csv},
     {".html", OutputFormat::html},
     {".htm", OutputFormat::html},
     {".ans", OutputFormat::bulletin},
+    {".jsonl", OutputFormat::jsonl},
+    {".ndjson", OutputFormat::jsonl},
 }};
 
 template <typename Value, std::size_t count>
@@ -98,17 +104,19 @@ constexpr OptionRow rows[] = {
         .values = OptionValues::choice,
         .choices = format_choices,
         .summary = "the format of the report",
-        .help = "text, hardcopy, json, csv, html or bulletin; by default\n"
-                "from the name of -o (.txt text, .json json, .csv csv,\n"
-                ".html or .htm html, .ans bulletin), text without -o",
+        .help = "text, hardcopy, json, csv, html, bulletin or jsonl; by\n"
+                "default from the name of -o (.txt text, .json json,\n"
+                ".csv csv, .html or .htm html, .ans bulletin, .jsonl\n"
+                "or .ndjson jsonl), text without -o",
         .manual = R"roff(the format of the reports:
 .BR text ,
 .BR hardcopy ,
 .BR json ,
 .BR csv ,
-.B html
-or
+.BR html ,
 .B bulletin
+or
+.B jsonl
 (see
 .BR FORMATS ).
 By default the format follows the extension of the
@@ -123,7 +131,9 @@ csv,
 .BR .html " or " .htm
 html,
 .B .ans
-bulletin; any other name needs
+bulletin,
+.BR .jsonl " or " .ndjson
+jsonl; any other name needs
 .BR \-f .
 Without
 .BR \-o ,
@@ -132,7 +142,7 @@ text.)roff",
           const auto format = value_named(format_names, argument);
           if (!format) {
             return "invalid format " + in_quotes(argument) +
-                   " (text, hardcopy, json, csv, html or bulletin)";
+                   " (text, hardcopy, json, csv, html, bulletin or jsonl)";
           }
           read.options.format = *format;
           read.format_given = true;
@@ -196,13 +206,16 @@ takes the report as it comes; a name that cannot be written is named with the sy
         .group = OptionGroup::batch,
         .values = OptionValues::choice,
         .choices = table_choices,
-        .summary = "the table of -f csv",
-        .help = "the table of -f csv: summary (default), downloads,\n"
-                "hours, weekdays, days, speeds, callers, cities, files,\n"
-                "weeks, months, years",
+        .summary = "the table of -f csv and -f jsonl",
+        .help = "the table of -f csv and -f jsonl: summary (default),\n"
+                "downloads, hours, weekdays, days, speeds, callers,\n"
+                "cities, files, weeks, months, years; calls, transfers,\n"
+                "events (a row each)",
         .manual = R"roff(the table that
 .B \-f csv
-writes:
+and
+.B \-f jsonl
+write:
 .B summary
 (the default, one row per log),
 .B downloads
@@ -218,7 +231,13 @@ writes:
 .B months
 or
 .B years
-(one row per log and bucket).
+(one row per log and bucket);
+.BR calls ,
+.B transfers
+or
+.B events
+(one row per call, per download and upload line, per line of the log; see
+.BR "ROW TABLES" ).
 .B days
 is the table of
 .B \-\-by
@@ -232,13 +251,15 @@ are their own periods whatever
 .B \-\-by
 says.
 Only with
-.BR "\-f csv" .)roff",
+.B \-f csv
+or
+.BR "\-f jsonl" .)roff",
         .set = [](OptionsRead& read, std::string_view argument) -> Fault {
           const auto table = value_named(table_names, argument);
           if (!table) {
             return "invalid table " + in_quotes(argument) +
                    " (summary, downloads, hours, weekdays, days, speeds, callers, cities, files,"
-                   " weeks, months or years)";
+                   " weeks, months, years, calls, transfers or events)";
           }
           read.options.table = *table;
           read.table_given = true;

@@ -4,12 +4,14 @@
 // settings that shape the output.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/date_time.hpp"
 #include "render/call_tables.hpp"
+#include "tally/log_rows.hpp"
 #include "tally/tally.hpp"
 
 namespace lwt {
@@ -25,6 +27,9 @@ struct LogReport {
   // What the run found across its logs, for the combined report: "NAME: same content as
   // OTHER" for each log that repeats one before it. Code page 437, as every note.
   std::vector<std::string> run_notes;
+  // Every call, transfer and line of the log read, when a row table was asked for (the tables
+  // asked for only); none otherwise, and for the combined report.
+  std::shared_ptr<const LogRows> rows;
   bool failed() const { return !failure.empty(); }
 };
 

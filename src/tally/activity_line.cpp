@@ -193,6 +193,10 @@ __attribute__((target("avx2"))) std::size_t first_in_record(const char* record,
 
 }  // namespace
 
+std::string_view transfer_file_name(std::string_view line) {
+  return download_file_name(line);
+}
+
 void count_download(std::string_view line, CallerStatistics& statistics, DownloadTable& table) {
   count_download_using(line, using_position(line), statistics, table);
 }

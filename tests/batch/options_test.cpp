@@ -92,6 +92,14 @@ TEST(ParseCommandLine, ArgumentListsGiveTheirOptions) {
          o.combined = o.combined_only = true;
          o.logs = {"x"};
        }},
+      // A row table in JSON Lines, the format taken from the output's name.
+      {{"--table", "events", "-o", "rows.ndjson", "x"},
+       [](BatchOptions& o) {
+         o.format = OutputFormat::jsonl;
+         o.table = CsvTable::events;
+         o.output_path = "rows.ndjson";
+         o.logs = {"x"};
+       }},
       // Bundled short options, the last one taking the rest of the element or the next one.
       {{"-qj3", "x"},
        [](BatchOptions& o) {
@@ -213,6 +221,8 @@ TEST(ParseCommandLine, FormatFromTheOutputName) {
       {"r.htm", OutputFormat::html},
       {"BULLET.ANS", OutputFormat::bulletin},
       {"/tmp/x.y.json", OutputFormat::json},
+      {"calls.jsonl", OutputFormat::jsonl},
+      {"CALLS.NDJSON", OutputFormat::jsonl},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
@@ -259,24 +269,27 @@ TEST(ParseCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"a", "--format"}, "option '--format' requires an argument"},
       {{"a", "--form"}, "option '--format' requires an argument"},
       {{"a", "--since"}, "option '--since' requires an argument"},
-      {{"-f", "xml", "a"}, "invalid format 'xml' (text, hardcopy, json, csv, html or bulletin)"},
-      {{"-f", "JSON", "a"}, "invalid format 'JSON' (text, hardcopy, json, csv, html or bulletin)"},
+      {{"-f", "xml", "a"},
+       "invalid format 'xml' (text, hardcopy, json, csv, html, bulletin or jsonl)"},
+      {{"-f", "JSON", "a"},
+       "invalid format 'JSON' (text, hardcopy, json, csv, html, bulletin or jsonl)"},
       // -f takes the next element even when it is --.
-      {{"-f", "--", "a"}, "invalid format '--' (text, hardcopy, json, csv, html or bulletin)"},
+      {{"-f", "--", "a"},
+       "invalid format '--' (text, hardcopy, json, csv, html, bulletin or jsonl)"},
       {{"-o", "report.pdf", "a"},
-       "cannot tell the format from the name 'report.pdf' (.txt, .json, .csv, .html, .htm or"
-       " .ans); give -f FORMAT"},
+       "cannot tell the format from the name 'report.pdf' (.txt, .json, .csv, .html, .htm, .ans,"
+       " .jsonl or .ndjson); give -f FORMAT"},
       {{"-o", "report", "a"},
-       "cannot tell the format from the name 'report' (.txt, .json, .csv, .html, .htm or .ans);"
-       " give -f FORMAT"},
+       "cannot tell the format from the name 'report' (.txt, .json, .csv, .html, .htm, .ans,"
+       " .jsonl or .ndjson); give -f FORMAT"},
       {{"-o", "json.d/report", "a"},
-       "cannot tell the format from the name 'json.d/report' (.txt, .json, .csv, .html, .htm or"
-       " .ans); give -f FORMAT"},
-      {{"--table", "downloads", "-f", "json", "a"}, "--table is for -f csv only"},
-      {{"--table", "summary", "a"}, "--table is for -f csv only"},
+       "cannot tell the format from the name 'json.d/report' (.txt, .json, .csv, .html, .htm, .ans,"
+       " .jsonl or .ndjson); give -f FORMAT"},
+      {{"--table", "downloads", "-f", "json", "a"}, "--table is for -f csv and -f jsonl only"},
+      {{"--table", "summary", "a"}, "--table is for -f csv and -f jsonl only"},
       {{"--table", "nope", "-f", "csv", "a"},
        "invalid table 'nope' (summary, downloads, hours, weekdays, days, speeds, callers, cities,"
-       " files, weeks, months or years)"},
+       " files, weeks, months, years, calls, transfers or events)"},
       {{"--ascii", "a"}, "--ascii is for -f bulletin only"},
       {{"--no-names", "-o", "r.json", "a"}, "--no-names is for -f bulletin only"},
       {{"--since", "2024-02-01", "--until", "2024-01-31", "a"}, "--since is after --until"},

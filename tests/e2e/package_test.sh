@@ -57,9 +57,9 @@ complete_bash() {
   bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _logwatchtally
     echo "${COMPREPLY[*]}"' - "$bash_file" "$@"
 }
-[ "$(complete_bash logwatchtally -f "")" = "text hardcopy json csv html bulletin" ] ||
+[ "$(complete_bash logwatchtally -f "")" = "text hardcopy json csv html bulletin jsonl" ] ||
   fail "bash after -f: $(complete_bash logwatchtally -f "")"
-[ "$(complete_bash logwatchtally --table = c)" = "callers cities" ] ||
+[ "$(complete_bash logwatchtally --table = c)" = "callers cities calls" ] ||
   fail "bash after --table=: $(complete_bash logwatchtally --table = c)"
 [ "$(complete_bash logwatchtally --by=m)" = "month" ] || fail "bash --by=m: $(complete_bash logwatchtally --by=m)"
 [ "$(complete_bash logwatchtally --no-)" = "--no-names --no-pager" ] ||
@@ -86,7 +86,7 @@ if need zsh "the zsh completion's syntax"; then
     grep -q bulletin zsh-screen.txt && break
     sleep 0.1
   done
-  grep -Eq '^bulletin +csv +hardcopy +html +json +text *$' zsh-screen.txt ||
+  grep -Eq '^bulletin +csv +hardcopy +html +json +jsonl +text *$' zsh-screen.txt ||
     fail "zsh after -f: $(cat zsh-screen.txt)"
 fi
 if need fish "the fish completion"; then
@@ -94,7 +94,7 @@ if need fish "the fish completion"; then
   # fish itself offers the formats after -f.
   HOME=$E2E_DIR fish --no-config -c "source '$fish_file'; complete -C 'logwatchtally -f '" |
     cut -f1 >fish-formats.txt
-  [ "$(tr '\n' ' ' <fish-formats.txt)" = "bulletin csv hardcopy html json text " ] ||
+  [ "$(tr '\n' ' ' <fish-formats.txt)" = "bulletin csv hardcopy html json jsonl text " ] ||
     fail "fish after -f: $(tr '\n' ' ' <fish-formats.txt)"
 fi
 
