@@ -10,13 +10,14 @@ namespace {
 
 using Fault = std::optional<std::string>;
 
-constexpr std::array<Named<OutputFormat>, 6> format_names{{
+constexpr std::array<Named<OutputFormat>, 7> format_names{{
     {"text", OutputFormat::text},
     {"hardcopy", OutputFormat::hardcopy},
     {"json", OutputFormat::json},
     {"csv", OutputFormat::csv},
     {"html", OutputFormat::html},
     {"bulletin", OutputFormat::bulletin},
+    {"sqlite", OutputFormat::sqlite},
 }};
 
 constexpr std::array<Named<CsvTable>, 9> table_names{{
@@ -37,13 +38,16 @@ constexpr std::array<Named<DayGrouping>, 2> grouping_names{{
 }};
 
 // The format an output file's extension stands for, in any case (names from DOS keep theirs).
-constexpr std::array<Named<OutputFormat>, 6> extension_formats{{
+constexpr std::array<Named<OutputFormat>, 9> extension_formats{{
     {".txt", OutputFormat::text},
     {".json", OutputFormat::json},
     {".csv", OutputFormat::csv},
     {".html", OutputFormat::html},
     {".htm", OutputFormat::html},
     {".ans", OutputFormat::bulletin},
+    {".db", OutputFormat::sqlite},
+    {".sqlite", OutputFormat::sqlite},
+    {".sqlite3", OutputFormat::sqlite},
 }};
 
 template <typename Value, std::size_t count>
@@ -81,17 +85,19 @@ constexpr OptionRow rows[] = {
         .values = OptionValues::choice,
         .choices = format_choices,
         .summary = "the format of the report",
-        .help = "text, hardcopy, json, csv, html or bulletin; by default\n"
-                "from the name of -o (.txt text, .json json, .csv csv,\n"
-                ".html or .htm html, .ans bulletin), text without -o",
+        .help = "text, hardcopy, json, csv, html, bulletin or sqlite; by\n"
+                "default from the name of -o (.txt text, .json json, .csv\n"
+                "csv, .html or .htm html, .ans bulletin, .db, .sqlite or\n"
+                ".sqlite3 sqlite), text without -o",
         .manual = R"roff(the format of the reports:
 .BR text ,
 .BR hardcopy ,
 .BR json ,
 .BR csv ,
-.B html
-or
+.BR html ,
 .B bulletin
+or
+.B sqlite
 (see
 .BR FORMATS ).
 By default the format follows the extension of the
@@ -106,7 +112,9 @@ csv,
 .BR .html " or " .htm
 html,
 .B .ans
-bulletin; any other name needs
+bulletin,
+.BR .db ", " .sqlite " or " .sqlite3
+sqlite; any other name needs
 .BR \-f .
 Without
 .BR \-o ,
@@ -115,7 +123,7 @@ text.)roff",
           const auto format = value_named(format_names, argument);
           if (!format) {
             return "invalid format " + in_quotes(argument) +
-                   " (text, hardcopy, json, csv, html or bulletin)";
+                   " (text, hardcopy, json, csv, html, bulletin or sqlite)";
           }
           read.options.format = *format;
           read.format_given = true;

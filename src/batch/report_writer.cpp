@@ -12,6 +12,7 @@
 #include "render/html.hpp"
 #include "render/json.hpp"
 #include "render/renderer.hpp"
+#include "render/sqlite.hpp"
 #include "render/text.hpp"
 
 namespace lwt {
@@ -47,7 +48,8 @@ call_tables::Settings call_table_settings(const BatchOptions& options) {
   return call_tables::Settings{options.top, options.by == DayGrouping::month};
 }
 
-RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out) {
+RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out,
+                                 SqliteDatabase* database) {
   const call_tables::Settings tables = call_table_settings(options);
   switch (options.format) {
     case OutputFormat::hardcopy:
@@ -79,14 +81,20 @@ RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out) {
         settings.until = header.until;
         return std::make_unique<BulletinReport>(out, settings);
       };
+    case OutputFormat::sqlite:
+      if (database == nullptr) return nullptr;
+      return [database](const RunHeader& header) {
+        return std::make_unique<SqliteReport>(*database, header.since, header.until);
+      };
   }
   return nullptr;
 }
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, ByteSink& out) {
-  RendererWriter::Make make = renderer_of(options, out);
+std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, ByteSink& out,
+                                                 SqliteDatabase* database) {
+  RendererWriter::Make make = renderer_of(options, out, database);
   if (!make) return nullptr;
   return std::make_unique<RendererWriter>(std::move(make));
 }

@@ -198,6 +198,9 @@ TEST(ParseCommandLine, FormatFromTheOutputName) {
       {"r.htm", OutputFormat::html},
       {"BULLET.ANS", OutputFormat::bulletin},
       {"/tmp/x.y.json", OutputFormat::json},
+      {"board.db", OutputFormat::sqlite},
+      {"BOARD.SQLITE", OutputFormat::sqlite},
+      {"history/board.sqlite3", OutputFormat::sqlite},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
@@ -244,24 +247,29 @@ TEST(ParseCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"a", "--format"}, "option '--format' requires an argument"},
       {{"a", "--form"}, "option '--format' requires an argument"},
       {{"a", "--since"}, "option '--since' requires an argument"},
-      {{"-f", "xml", "a"}, "invalid format 'xml' (text, hardcopy, json, csv, html or bulletin)"},
-      {{"-f", "JSON", "a"}, "invalid format 'JSON' (text, hardcopy, json, csv, html or bulletin)"},
+      {{"-f", "xml", "a"},
+       "invalid format 'xml' (text, hardcopy, json, csv, html, bulletin or sqlite)"},
+      {{"-f", "JSON", "a"},
+       "invalid format 'JSON' (text, hardcopy, json, csv, html, bulletin or sqlite)"},
       // -f takes the next element even when it is --.
-      {{"-f", "--", "a"}, "invalid format '--' (text, hardcopy, json, csv, html or bulletin)"},
+      {{"-f", "--", "a"},
+       "invalid format '--' (text, hardcopy, json, csv, html, bulletin or sqlite)"},
       {{"-o", "report.pdf", "a"},
-       "cannot tell the format from the name 'report.pdf' (.txt, .json, .csv, .html, .htm or"
-       " .ans); give -f FORMAT"},
+       "cannot tell the format from the name 'report.pdf' (.txt, .json, .csv, .html, .htm,"
+       " .ans, .db, .sqlite or .sqlite3); give -f FORMAT"},
       {{"-o", "report", "a"},
-       "cannot tell the format from the name 'report' (.txt, .json, .csv, .html, .htm or .ans);"
-       " give -f FORMAT"},
+       "cannot tell the format from the name 'report' (.txt, .json, .csv, .html, .htm, .ans,"
+       " .db, .sqlite or .sqlite3); give -f FORMAT"},
       {{"-o", "json.d/report", "a"},
-       "cannot tell the format from the name 'json.d/report' (.txt, .json, .csv, .html, .htm or"
-       " .ans); give -f FORMAT"},
+       "cannot tell the format from the name 'json.d/report' (.txt, .json, .csv, .html, .htm,"
+       " .ans, .db, .sqlite or .sqlite3); give -f FORMAT"},
       {{"--table", "downloads", "-f", "json", "a"}, "--table is for -f csv only"},
       {{"--table", "summary", "a"}, "--table is for -f csv only"},
       {{"--table", "nope", "-f", "csv", "a"},
        "invalid table 'nope' (summary, downloads, hours, weekdays, days, speeds, callers, cities"
        " or files)"},
+      {{"-f", "sqlite", "a"}, "-f sqlite needs -o FILE (not standard output)"},
+      {{"-f", "sqlite", "-o", "-", "a"}, "-f sqlite needs -o FILE (not standard output)"},
       {{"--ascii", "a"}, "--ascii is for -f bulletin only"},
       {{"--no-names", "-o", "r.json", "a"}, "--no-names is for -f bulletin only"},
       {{"--since", "2024-02-01", "--until", "2024-01-31", "a"}, "--since is after --until"},
