@@ -22,6 +22,9 @@ namespace {
 // The first bytes of every SQLite database file.
 constexpr std::string_view sqlite_header{"SQLite format 3\0", 16};
 
+// How often a change of the journal mode is tried again while a reader holds the file.
+constexpr int journal_retry_milliseconds = 10;
+
 // The statements that bring a database of version N (from 1) to version N + 1, in order: the
 // schema's history. Version 1 is the first, so there is none yet; a new version adds its step
 // here and changes doc/schema.sql to the whole new schema.
@@ -175,17 +178,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, int busy_milliseconds)
     look_at_schema();
     execute("COMMIT");
 
-    sqlite3_stmt* mode = nullptr;
-    std::string journal;
-    if (sqlite3_prepare_v2(connection_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) !=
-        SQLITE_OK) {
-      fail(connection_);
-    }
-    if (sqlite3_step(mode) == SQLITE_ROW) {
-      journal = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
-    }
-    sqlite3_finalize(mode);
-    if (journal != "wal") fail(connection_);
+    if (!set_journal_mode("wal")) fail(connection_);
     wal_ = true;
 
     execute("BEGIN IMMEDIATE");
@@ -223,6 +216,27 @@ void SqliteDatabase::open(const std::string& path, int flags) {
   }
   sqlite3_extended_result_codes(connection_, 1);
   sqlite3_busy_timeout(connection_, busy_milliseconds_);
+}
+
+bool SqliteDatabase::set_journal_mode(std::string_view mode) {
+  // A change of the journal mode that needs the file to itself gives the mode it still has
+  // while another connection reads it, without waiting: tried again until the busy timeout.
+  const std::string sql = "PRAGMA journal_mode=" + std::string(mode);
+  for (int waited = 0;; waited += journal_retry_milliseconds) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      return false;
+    }
+    std::string now;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(statement, 0);
+      if (text != nullptr) now = reinterpret_cast<const char*>(text);
+    }
+    sqlite3_finalize(statement);
+    if (now == mode) return true;
+    if (waited >= busy_milliseconds_) return false;
+    sqlite3_sleep(journal_retry_milliseconds);
+  }
 }
 
 SqliteDatabase::Contents SqliteDatabase::look_at_schema() {
@@ -324,9 +338,9 @@ std::optional<std::string> SqliteDatabase::commit() {
   if (!file_) {
     // Back to rollback-journal mode: that needs the file to itself, so a reader that holds it
     // is waited for (the busy timeout); one that holds it longer leaves it in WAL mode.
-    if (sqlite3_exec(connection_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) !=
-        SQLITE_OK) {
-      left = std::string("left in WAL mode: ") + sqlite3_errmsg(connection_);
+    if (!set_journal_mode("delete")) {
+      left = "left in WAL mode: another connection held the database for " +
+             std::to_string(busy_milliseconds_ / 1000) + " s";
     }
   }
   wal_ = false;
@@ -350,7 +364,7 @@ void SqliteDatabase::close() {
     sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
     in_transaction_ = false;
   }
-  if (wal_) sqlite3_exec(connection_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  if (wal_) set_journal_mode("delete");
   wal_ = false;
   sqlite3_close_v2(connection_);
   connection_ = nullptr;

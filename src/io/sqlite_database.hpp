@@ -113,6 +113,8 @@ class SqliteDatabase {
   enum class Contents { empty, current, older };
 
   void open(const std::string& path, int flags);
+  // Whether the file is in this journal mode now ("wal", "delete"), waiting for readers.
+  bool set_journal_mode(std::string_view mode);
   // The schema found: raises for a database that is not this program's, or newer.
   Contents look_at_schema();
   void make_schema();

@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# -f sqlite with the installed program, the database read back with the sqlite3 command and with
+# Python's sqlite3 (tests/e2e/database_check.py): a new file holds the JSON report's figures and
+# the generator's account and leaves nothing beside it; a rerun changes nothing; a grown log
+# replaces its rows, a new log of the same name is added beside the old one; a log that cannot
+# be read changes no rows and says why; a file that is not SQLite, a database of another schema
+# or of a newer version is refused untouched; a run ended part-way (SIGTERM, SIGKILL) leaves the
+# rows as they were; a reader in a transaction sees the old rows while a run writes, and the new
+# ones after, and the file is back in rollback-journal mode.
+BINARY=$1 GENERATOR=$2
+source "$(dirname "$0")/batch_lib.sh"
+cd "$E2E_DIR"
+
+dbcheck() {
+  /usr/bin/python3 "$E2E_SOURCE/tests/e2e/database_check.py" "$@" || fail "database_check $*"
+}
+query() {  # database, SQL: the answer of the sqlite3 command
+  sqlite3 -batch "$1" "$2" || fail "sqlite3 $1 '$2'"
+}
+dump() {  # database: every row of every table, as the sqlite3 command prints them
+  sqlite3 -batch "$1" .dump || fail "sqlite3 $1 .dump"
+}
+expect_query() {  # database, SQL, expected answer
+  local got
+  got=$(query "$1" "$2")
+  [ "$got" = "$3" ] || fail "$2 on $1: '$got', expected '$3'"
+}
+
+generate A 11 3000
+generate B 12 2000
+generate C 13 1500
+"$GENERATOR" --seed 11 --records 3000 --expect A >A.expect
+
+# A new database: the figures of the JSON report, the generator's account; no file beside it.
+mkdir new
+run_lwt -q -o new/board.db A B
+expect_status 0 "-o new/board.db A B"
+expect_only_files new board.db
+run_lwt -q -f json --top 0 -o both.json A B
+expect_status 0 "-f json A B"
+dbcheck figures new/board.db both.json
+dbcheck expect new/board.db A A.expect
+expect_query new/board.db "PRAGMA journal_mode" delete
+expect_query new/board.db "SELECT key || '=' || value FROM meta ORDER BY key" \
+  "$(printf 'format=logwatchtally-database\nlogwatchtally=%s\nversion=1' \
+    "$("$LWT" --version | head -1 | awk '{print $NF}')")"
+# The name of the output chooses the format; -f sqlite does too.
+run_lwt -q -f sqlite -o new/named.data A
+expect_status 0 "-f sqlite -o new/named.data"
+[ "$(query new/named.data "SELECT records FROM logs")" = 3000 ] || fail "-f sqlite wrote no database"
+
+# A rerun changes nothing.
+dump new/board.db >before.sql
+run_lwt -q -o new/board.db A B
+expect_status 0 "a rerun"
+dump new/board.db >after.sql
+cmp -s before.sql after.sql || fail "a rerun changed the database: $(diff before.sql after.sql | head -5)"
+
+# A log that grows is the same log: from 20 records (fewer than its fingerprint's 64) and from
+# 100, its rows replaced by the grown log's.
+for start in 20 100; do
+  mkdir grow$start
+  head -c $((start * 64)) A >grow$start/CALLERS
+  run_lwt -q -o grow$start/board.db grow$start/CALLERS
+  expect_status 0 "the first $start records"
+  expect_query grow$start/board.db "SELECT count(*), sum(records) FROM logs" "1|$start"
+  cp A grow$start/CALLERS
+  run_lwt -q -o grow$start/board.db grow$start/CALLERS
+  expect_status 0 "grown from $start records"
+  expect_query grow$start/board.db "SELECT log, records FROM logs" "1|3000"
+  run_lwt -q -f json --top 0 -o grow$start/grown.json grow$start/CALLERS
+  dbcheck figures grow$start/board.db grow$start/grown.json
+done
+
+# The board starts a new log under the same name: a log beside the old one, whose rows stay.
+mkdir rotate
+cp A rotate/CALLERS
+run_lwt -q -o rotate/board.db rotate/CALLERS
+expect_status 0 "the first log"
+days_of_first=$(query rotate/board.db "SELECT count(*) || ' ' || sum(calls) FROM days WHERE log = 1")
+cp C rotate/CALLERS
+run_lwt -q -o rotate/board.db rotate/CALLERS
+expect_status 0 "the rotated log"
+expect_query rotate/board.db "SELECT log, name, records FROM logs ORDER BY log" \
+  "$(printf '1|rotate/CALLERS|3000\n2|rotate/CALLERS|1500')"
+expect_query rotate/board.db "SELECT count(*) || ' ' || sum(calls) FROM days WHERE log = 1" \
+  "$days_of_first"
+run_lwt -q -f json --top 0 -o rotate/new.json rotate/CALLERS
+dbcheck figures rotate/board.db rotate/new.json
+
+# A log that cannot be read changes no rows; its last_error says why. A name never read gets a
+# row of its own. The database is committed all the same, and the status is 1.
+dump rotate/board.db | grep -v '^INSERT INTO logs' >rotate/before.sql
+mv rotate/CALLERS rotate/gone
+run_lwt -q -o rotate/board.db rotate/CALLERS rotate/never
+expect_status 1 "a missing log"
+expect_errors "logwatchtally: rotate/CALLERS: No such file or directory" \
+  "logwatchtally: rotate/never: No such file or directory"
+expect_query rotate/board.db "SELECT log, name, records, last_error FROM logs ORDER BY log" \
+  "$(printf '1|rotate/CALLERS|3000|\n2|rotate/CALLERS|1500|No such file or directory\n3|rotate/never||No such file or directory')"
+dump rotate/board.db | grep -v '^INSERT INTO logs' >rotate/after.sql
+cmp -s rotate/before.sql rotate/after.sql || fail "a missing log changed rows"
+# A new database of no log read is not made.
+run_lwt -q -o nothing.db missing
+expect_status 1 "no log read into a new database"
+[ ! -e nothing.db ] || fail "a run that read no log made a database"
+
+# Refused untouched: a file that is not SQLite, a database of another schema, one of a newer
+# version of this one.
+printf 'not a database at all\n' >text.db
+sqlite3 other.db "CREATE TABLE board (x); INSERT INTO board VALUES (1);"
+cp new/board.db newer.db
+sqlite3 newer.db "UPDATE meta SET value = '2' WHERE key = 'version'"
+while IFS='|' read -r file reason; do
+  sum=$(md5sum "$file")
+  run_lwt -q -o "$file" A
+  expect_status 1 "-o $file"
+  expect_errors "logwatchtally: $file: $reason"
+  [ "$(md5sum "$file")" = "$sum" ] || fail "$file was changed"
+  [ ! -e "$file-wal" ] && [ ! -e "$file-journal" ] || fail "a file was left beside $file"
+done <<'EOF'
+text.db|not a SQLite database
+other.db|not a logwatchtally database
+newer.db|made by a newer logwatchtally (database version 2, this program writes version 1)
+EOF
+
+# Ended part-way: the run waits on a FIFO after its first log, inside its transaction.
+cp new/board.db part.db
+dump part.db >part.before.sql
+for signal in TERM KILL; do
+  rm -f pipe && mkfifo pipe
+  "$LWT" -q -j 1 -o part.db C pipe </dev/null >/dev/null 2>part.err &
+  writer=$!
+  wait_until test -e part.db-wal
+  kill -"$signal" "$writer"
+  set +e
+  wait "$writer"
+  status=$?
+  set -e
+  [ "$signal" = KILL ] || expect_status 143 "SIGTERM part-way"
+  dump part.db >part.after.sql
+  cmp -s part.before.sql part.after.sql || fail "SIG$signal part-way changed the rows"
+  expect_query part.db "PRAGMA integrity_check" ok
+done
+# The run after a kill finds the rows as they were and puts the file back in rollback mode.
+run_lwt -q -o part.db C
+expect_status 0 "the run after a kill"
+expect_query part.db "SELECT count(*) FROM logs" 3
+expect_query part.db "PRAGMA journal_mode" delete
+[ ! -e part.db-wal ] && [ ! -e part.db-shm ] || fail "the run after a kill left WAL files"
+
+# A reader in a read transaction while a run writes: it sees the old rows while the run holds
+# its transaction open (waiting on the FIFO) and after the run has committed, and the new ones
+# once it begins anew; the run waits for it to put the file back in rollback-journal mode.
+cp new/board.db read.db
+rm -f pipe && mkfifo pipe
+"$LWT" -q -j 1 -o read.db C pipe </dev/null >/dev/null 2>read.err &
+writer=$!
+wait_until test -e read.db-wal
+/usr/bin/python3 "$E2E_SOURCE/tests/e2e/database_check.py" hold read.db ready go readings &
+reader=$!
+wait_until test -e ready
+cat B >pipe
+# Committed: seen by a new reader (the sqlite3 command) while the first holds its transaction.
+wait_until test "$(sqlite3 -batch read.db 'SELECT count(*) FROM logs' 2>/dev/null)" = 4
+touch go
+wait "$reader" || fail "the reader failed"
+set +e
+wait "$writer"
+status=$?
+set -e
+expect_status 0 "the run beside a reader (stderr: $(cat read.err))"
+old=$(sqlite3 -batch new/board.db "SELECT count(*) || ',' || sum(all_calls) FROM logs")
+new=$(sqlite3 -batch read.db "SELECT count(*) || ',' || sum(all_calls) FROM logs")
+[ "$(/usr/bin/python3 -c 'import json,sys; r=json.load(open("readings")); print(" ".join(",".join(map(str, r[k])) for k in ("before", "during", "after")))')" = "$old $old $new" ] ||
+  fail "the reader saw $(cat readings), expected $old twice, then $new"
+expect_query read.db "PRAGMA journal_mode" delete
+[ ! -e read.db-wal ] && [ ! -e read.db-shm ] || fail "the run left its WAL files"
+
+echo "PASS"
