@@ -124,6 +124,19 @@ other.db|not a logwatchtally database
 newer.db|made by a newer logwatchtally (database version 2, this program writes version 1)
 EOF
 
+# A failure part-way, injected by a trigger of the database: the log before it was written
+# (its rows deleted and written again), the failure rolls all of it back.
+cp new/board.db fault.db
+sqlite3 fault.db "CREATE TRIGGER fault BEFORE INSERT ON logs WHEN NEW.name = 'C'
+  BEGIN SELECT RAISE(ABORT, 'injected fault'); END;"
+dump fault.db >fault.before.sql
+run_lwt -q -j 1 -o fault.db A C
+expect_status 1 "a fault part-way"
+expect_errors "logwatchtally: fault.db: injected fault"
+dump fault.db >fault.after.sql
+cmp -s fault.before.sql fault.after.sql || fail "a fault part-way changed the rows"
+expect_query fault.db "PRAGMA journal_mode" delete
+
 # Ended part-way: the run waits on a FIFO after its first log, inside its transaction.
 cp new/board.db part.db
 dump part.db >part.before.sql
@@ -162,7 +175,11 @@ reader=$!
 wait_until test -e ready
 cat B >pipe
 # Committed: seen by a new reader (the sqlite3 command) while the first holds its transaction.
-wait_until test "$(sqlite3 -batch read.db 'SELECT count(*) FROM logs' 2>/dev/null)" = 4
+committed() {
+  kill -0 "$writer" 2>/dev/null || fail "the run beside a reader ended: $(cat read.err)"
+  [ "$(sqlite3 -batch -cmd '.timeout 2000' read.db 'SELECT count(*) FROM logs' 2>/dev/null)" = 4 ]
+}
+wait_until committed
 touch go
 wait "$reader" || fail "the reader failed"
 set +e
