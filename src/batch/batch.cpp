@@ -178,6 +178,7 @@ BatchRun::BatchRun(const BatchOptions& options, SignalWatch& signals, std::FILE*
   input_settings_.max_member_size = options.max_member_size;
   input_settings_.signals = &signals;
   settings_.parts = job_count_;
+  if (options.format == OutputFormat::csv) settings_.rows = rows_kept_for(options.table);
   settings_.dates.since = civil_date_of(options.since);
   settings_.dates.until = civil_date_of(options.until);
 
@@ -289,8 +290,9 @@ std::optional<int> BatchRun::open_database() {
     say(err_, decode_name(path), failure.what());
     return 1;
   }
-  // Each log's fingerprint is read with it.
+  // Each log's fingerprint is read with it, and every call, transfer and line kept.
   settings_.first_bytes = fingerprint_bytes;
+  settings_.rows = RowTables{true, true, true};
   // The folder walk passes over the database, its link's target, its temporary file and the
   // files SQLite keeps beside it while it writes.
   std::vector<std::string> names = {path};

@@ -20,7 +20,7 @@ constexpr std::array<Named<OutputFormat>, 7> format_names{{
     {"sqlite", OutputFormat::sqlite},
 }};
 
-constexpr std::array<Named<CsvTable>, 9> table_names{{
+constexpr std::array<Named<CsvTable>, 12> table_names{{
     {"summary", CsvTable::summary},
     {"downloads", CsvTable::downloads},
     {"hours", CsvTable::hours},
@@ -30,6 +30,9 @@ constexpr std::array<Named<CsvTable>, 9> table_names{{
     {"callers", CsvTable::callers},
     {"cities", CsvTable::cities},
     {"files", CsvTable::files},
+    {"calls", CsvTable::calls},
+    {"transfers", CsvTable::transfers},
+    {"events", CsvTable::events},
 }};
 
 constexpr std::array<Named<DayGrouping>, 2> grouping_names{{

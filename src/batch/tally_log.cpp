@@ -18,6 +18,7 @@
 #include "batch/state_run.hpp"
 #include "render/figures.hpp"
 #include "tally/download_order.hpp"
+#include "tally/log_rows.hpp"
 #include "tally/parts.hpp"
 #include "tally/resume.hpp"
 #include "tally/scan_records.hpp"
@@ -176,20 +177,31 @@ LogReport tally_log_read(const LogItem& item, const TallySettings& settings,
     report.failure = item.failure;
     return report;
   }
-  if (settings.state != nullptr && StateRun::keeps(item)) {
+  const bool rows_wanted = settings.rows.any();
+  if (settings.state != nullptr && StateRun::keeps(item) && !rows_wanted) {
     return tally_log_resumed(item, settings, stop, cores, signals_fd);
   }
-  if (std::optional<LogReport> in_parts =
-          tally_log_in_parts(item, settings, cores, stop, signals_fd)) {
-    return std::move(*in_parts);
+  if (!rows_wanted) {
+    if (std::optional<LogReport> in_parts =
+            tally_log_in_parts(item, settings, cores, stop, signals_fd)) {
+      return std::move(*in_parts);
+    }
   }
   report.tally.downloads.limit = no_download_limit;
   Trace trace;
   try {
     const std::unique_ptr<RecordSource> source = item.open();
     StopWatch progress(stop, signals_fd);
-    SessionTally sessions(settings.dates, report.tally, &report.tally.calls);
-    scan_records(*source, trace, progress, report.tally, sessions);
+    if (rows_wanted) {
+      auto rows = std::make_shared<LogRows>();
+      RowTally sessions(settings.dates, report.tally, &report.tally.calls, settings.rows, *rows);
+      scan_records(*source, trace, progress, report.tally, sessions);
+      sessions.finish();
+      report.rows = std::move(rows);
+    } else {
+      SessionTally sessions(settings.dates, report.tally, &report.tally.calls);
+      scan_records(*source, trace, progress, report.tally, sessions);
+    }
   } catch (const ProgramError& error) {
     report.failure = read_failure(error, trace);
     return report;

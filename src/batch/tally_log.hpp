@@ -34,6 +34,9 @@ struct TallySettings {
   // The bytes of a log's first complete records that its report keeps (LogReport::first_bytes);
   // 0: none.
   std::size_t first_bytes = 0;
+  // The row tables to keep. A log whose rows are kept is read whole by one core, and not from
+  // its entry of the state file (which stays as it was).
+  RowTables rows;
 };
 
 // One log: opened, scanned, filtered by its dates, finished (the download table in name order,

@@ -76,8 +76,8 @@ class CsvWriter {
       case ValueType::real:
         field(figures::seconds_text(value.tenths_value()));
         return;
-      case ValueType::boolean:
-        field(value.boolean_value() ? "true" : "false");
+      case ValueType::boolean:  // as spreadsheets and databases read a truth value
+        field(value.boolean_value() ? "1" : "0");
         return;
       case ValueType::text:
         if (const PlainText plain = plain_text(value.text_value()); plain.plain) {

@@ -20,7 +20,7 @@
 namespace lwt {
 
 // Rows as CSV: the columns' names as the header row, then the rows; a null is an empty field, a
-// real its exact decimal ("7384.5"), a boolean true or false. One table to a file: a second
+// real its exact decimal ("7384.5"), a boolean 1 or 0. One table to a file: a second
 // table's header is not written.
 class CsvRowSink final : public RowSink {
  public:

@@ -4,12 +4,14 @@
 // settings that shape the output.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/date_time.hpp"
 #include "render/call_tables.hpp"
+#include "tally/log_rows.hpp"
 #include "tally/tally.hpp"
 
 namespace lwt {
@@ -28,6 +30,9 @@ struct LogReport {
   // The log's first complete records, up to 64 of them (4 KiB), as they were read: its
   // fingerprint in a database. Read only for a run that asks for them.
   std::string first_bytes;
+  // Every call, transfer and line of the log read, when a row table was asked for (the tables
+  // asked for only); none otherwise, and for the combined report.
+  std::shared_ptr<const LogRows> rows;
   bool failed() const { return !failure.empty(); }
 };
 

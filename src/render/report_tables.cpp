@@ -12,8 +12,9 @@ namespace {
 
 using V = ValueType;
 
-constexpr std::array<std::string_view, 9> table_names = {
-    "summary", "downloads", "hours", "weekdays", "days", "speeds", "callers", "cities", "files"};
+constexpr std::array<std::string_view, 12> table_names = {
+    "summary", "downloads", "hours", "weekdays", "days",      "speeds",
+    "callers", "cities",    "files", "calls",    "transfers", "events"};
 
 RowValue optional_text(const std::optional<std::string>& text) {
   return text ? RowValue::text(*text) : RowValue::null();
@@ -120,7 +121,74 @@ void write_callers(const CallStatistics& calls, std::string_view name, std::size
   }
 }
 
+// A record number of a call, or a null for a line in no call's session.
+RowValue call_record_value(std::int64_t record) {
+  return record == no_call ? RowValue::null() : RowValue::integer(record);
+}
+
+void write_calls(const LogRows& log, std::string_view name, RowSink& rows) {
+  std::string date;
+  std::string time;
+  for (const CallRow& call : log.calls) {
+    date.clear();
+    if (call.date) append_iso_date(date, *call.date);
+    time.clear();
+    if (call.minute) {
+      for (const int part : {*call.minute / 60, *call.minute % 60}) {
+        if (!time.empty()) time.push_back(':');
+        time.push_back(static_cast<char>('0' + part / 10));
+        time.push_back(static_cast<char>('0' + part % 10));
+      }
+    }
+    const std::array values = {
+        RowValue::text(name),
+        RowValue::integer(call.record),
+        call.date ? RowValue::text(date) : RowValue::null(),
+        call.minute ? RowValue::text(time) : RowValue::null(),
+        RowValue::boolean(call.sysop),
+        RowValue::log_text(log.text(call.name)),
+        call.city ? RowValue::log_text(log.text(*call.city)) : RowValue::null(),
+        call.speed ? RowValue::integer(*call.speed) : RowValue::null(),
+        RowValue::tenths(call.connect_tenths),
+        RowValue::integer(call.downloads),
+        RowValue::integer(call.uploads)};
+    rows.row(values);
+  }
+}
+
+void write_transfers(const LogRows& log, std::string_view name, RowSink& rows) {
+  for (const TransferRow& transfer : log.transfers) {
+    const std::array values = {
+        RowValue::text(name),
+        RowValue::integer(transfer.record),
+        call_record_value(transfer.call_record),
+        RowValue::text(transfer.direction == Direction::download ? "download" : "upload"),
+        RowValue::log_text(log.text(transfer.file)),
+        RowValue::text(transfer.protocol == Protocol::xmodem ? "xmodem" : "ascii")};
+    rows.row(values);
+  }
+}
+
+void write_events(const LogRows& log, std::string_view name, RowSink& rows) {
+  for (const EventRow& event : log.events) {
+    const std::array values = {
+        RowValue::text(name), RowValue::integer(event.record), call_record_value(event.call_record),
+        RowValue::text(line_kind_name(event.kind)),
+        event.kind == LineKind::empty ? RowValue::null()
+                                      : RowValue::log_text(log.text(event.text))};
+    rows.row(values);
+  }
+}
+
 }  // namespace
+
+RowTables rows_kept_for(CsvTable table) {
+  RowTables rows;
+  rows.calls = table == CsvTable::calls;
+  rows.transfers = table == CsvTable::transfers;
+  rows.events = table == CsvTable::events;
+  return rows;
+}
 
 std::string_view table_name(CsvTable table) {
   return table_names[static_cast<std::size_t>(table)];
@@ -164,6 +232,20 @@ std::vector<Column> table_columns(CsvTable table, const call_tables::Settings& s
               {"calls", V::integer},     {"connect_seconds", V::real},
               {"downloads", V::integer}, {"uploads", V::integer},
               {"first_call", V::text},   {"last_call", V::text}};
+    case CsvTable::calls:
+      return {{"log", V::text},          {"record", V::integer}, {"date", V::text},
+              {"time", V::text},         {"sysop", V::boolean},  {"name", V::log_text},
+              {"city", V::log_text},     {"speed", V::integer},  {"connect_seconds", V::real},
+              {"downloads", V::integer}, {"uploads", V::integer}};
+    case CsvTable::transfers:
+      return {{"log", V::text},       {"record", V::integer}, {"call_record", V::integer},
+              {"direction", V::text}, {"file", V::log_text},  {"protocol", V::text}};
+    case CsvTable::events:
+      return {{"log", V::text},
+              {"record", V::integer},
+              {"call_record", V::integer},
+              {"kind", V::text},
+              {"text", V::log_text}};
   }
   return {};
 }
@@ -198,6 +280,15 @@ void write_table_rows(CsvTable table, const LogReport& report, std::string_view 
       return;
     case CsvTable::files:
       write_count_rows(call_tables::top_files(report.tally.downloads, settings.top), name, rows);
+      return;
+    case CsvTable::calls:
+      if (report.rows) write_calls(*report.rows, name, rows);
+      return;
+    case CsvTable::transfers:
+      if (report.rows) write_transfers(*report.rows, name, rows);
+      return;
+    case CsvTable::events:
+      if (report.rows) write_events(*report.rows, name, rows);
       return;
   }
 }

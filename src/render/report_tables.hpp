@@ -1,5 +1,5 @@
 #pragma once
-// The tables of a batch report as rows of typed values, for the formats of rows (CSV today):
+// The tables of a batch report as rows of typed values, for the formats of rows (CSV, JSON Lines):
 // each table's columns, named like the keys of the JSON report, and the rows of one log, each
 // beginning with the log's name (*combined* for the combined report).
 
@@ -27,7 +27,15 @@ enum class CsvTable {
   callers,   // log, name, calls, connect_seconds, downloads, uploads, first_call, last_call
   cities,    // log, name, calls
   files,     // log, name, count: the top files
+  // Every call, transfer and line of each log read, in the order of the file (LogReport::rows):
+  calls,      // log, record, date, time, sysop, name, city, speed, connect_seconds, downloads,
+              // uploads
+  transfers,  // log, record, call_record, direction, file, protocol
+  events,     // log, record, call_record, kind, text
 };
+
+// Which row tables a table needs kept by the scan: none for the tables of figures.
+RowTables rows_kept_for(CsvTable table);
 
 // The table's name as --table gives it: "summary", "downloads", ...
 std::string_view table_name(CsvTable table);

@@ -17,7 +17,8 @@ namespace {
 
 // The tables of a log, in the order they are written; the summary's row becomes the log's
 // figures in logs.
-constexpr std::array stored_tables = {CsvTable::summary, CsvTable::downloads, CsvTable::days};
+constexpr std::array stored_tables = {CsvTable::summary, CsvTable::downloads, CsvTable::days,
+                                      CsvTable::calls,   CsvTable::transfers, CsvTable::events};
 
 // The tables whose rows are a log's alone, cleared before its rows are written again.
 constexpr std::array<std::string_view, 5> log_tables = {"calls", "transfers", "events", "downloads",

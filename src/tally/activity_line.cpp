@@ -109,6 +109,8 @@ std::int64_t xmodem_count(const std::string& protocol_letter) {
   return xmodem ? 1 : 0;
 }
 
+}  // namespace
+
 // Positions 8 to 19, cut at the first "=", or else at the first blank. The "=" and the blanks
 // are found as masks of the twelve positions (sixteen bytes compared at once where SSE2 is at
 // hand), without a branch per character.
@@ -137,6 +139,8 @@ std::string_view download_file_name(std::string_view line) {
       static_cast<std::size_t>(std::countr_zero((equals != 0 ? equals : blanks) | end));
   return name.substr(0, cut);
 }
+
+namespace {
 
 void count_download_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics,
                           DownloadTable& table) {

@@ -55,6 +55,18 @@ struct NoSessions {
   void on_end(Tally&) {}
 };
 
+// A session handler that also hears of every line by its record number, for the rows of a
+// report: an activity line once it is counted, an empty record, and the number of a logon pair's
+// first record just before on_logon. Only such a handler is told (the ordinary scan's loop has
+// no call more).
+template <class H>
+concept LineHandler = requires(H& handler, std::int64_t record, std::string_view line,
+                               const Tally& tally) {
+  handler.on_activity_line(record, line, tally);
+  handler.on_empty_record(record);
+  handler.on_logon_record(record);
+};
+
 namespace scan_detail {
 
 inline bool is_activity_line(std::string_view record) {
@@ -162,11 +174,15 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
       trace.set_step(Step::activity_keywords);
       ++into.kinds.activity_lines;
       classify_activity_line(current_line.text(), into.statistics, into.downloads);
+      if constexpr (LineHandler<Sessions>) {
+        sessions.on_activity_line(record_number + 1, current_line.text(), into);
+      }
       continue;
     }
     if (is_empty_record(record)) {
       --record_number;
       ++into.kinds.empty_records;
+      if constexpr (LineHandler<Sessions>) sessions.on_empty_record(record_number + 1);
       continue;
     }
 
@@ -187,6 +203,7 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
     ++into.kinds.logon_pairs;
     const LogonFacts facts = parse_logon_pair(current_line.text(), into.statistics);
     if (facts.on_at != LogonFacts::no_on_at) ++into.kinds.logons_on_at;
+    if constexpr (LineHandler<Sessions>) sessions.on_logon_record(record_number);
     sessions.on_logon(current_line.text(), facts, into);
     trace.set_step(Step::scan_step_back_pair);
     --record_number;

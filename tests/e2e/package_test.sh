@@ -60,7 +60,7 @@ complete_bash() {
 }
 [ "$(complete_bash logwatchtally -f "")" = "text hardcopy json csv html bulletin sqlite" ] ||
   fail "bash after -f: $(complete_bash logwatchtally -f "")"
-[ "$(complete_bash logwatchtally --table = c)" = "callers cities" ] ||
+[ "$(complete_bash logwatchtally --table = c)" = "callers cities calls" ] ||
   fail "bash after --table=: $(complete_bash logwatchtally --table = c)"
 [ "$(complete_bash logwatchtally --by=m)" = "month" ] || fail "bash --by=m: $(complete_bash logwatchtally --by=m)"
 [ "$(complete_bash logwatchtally --no-)" = "--no-names --no-pager" ] ||

@@ -107,7 +107,7 @@ TEST(CsvRowSink, EveryTypeOfValueAsItsField) {
   csv.finish();
   EXPECT_EQ(bytes.bytes(),
             "a,\"b,c\"\r\n"
-            ",-12,7384.5,-0.5,7,true,false,'=1+1,-,\"a,\"\"b\"\"\",\\u001b[2J,'@\xc2\xa2\r\n"
+            ",-12,7384.5,-0.5,7,1,0,'=1+1,-,\"a,\"\"b\"\"\",\\u001b[2J,'@\xc2\xa2\r\n"
             "1\r\n");
 }
 
