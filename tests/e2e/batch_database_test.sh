@@ -44,6 +44,47 @@ expect_query new/board.db "PRAGMA journal_mode" delete
 expect_query new/board.db "SELECT key || '=' || value FROM meta ORDER BY key" \
   "$(printf 'format=logwatchtally-database\nlogwatchtally=%s\nversion=1' \
     "$("$LWT" --version | head -1 | awk '{print $NF}')")"
+# Every call, transfer and line of the log, field by field as the CSV row tables have them.
+for table in calls transfers events; do
+  run_lwt -q --table "$table" -o "A.$table.csv" A
+  expect_status 0 "--table $table"
+done
+dbcheck rows new/board.db A A.calls.csv A.transfers.csv A.events.csv
+
+# A log made by hand: activity before the first logon, the hour 12, February 29, a date that
+# does not read, a control byte, a denied logon and the line after it, an empty record.
+/usr/bin/python3 - <<'EOF'
+def record(text):
+    return text.encode("latin-1").ljust(64, b" ")
+def logon(text, duration="00:10:00"):
+    return text.encode("latin-1").ljust(120, b" ") + duration.encode("ascii")
+with open("HAND", "wb") as log:
+    log.write(record("     C:EARLY.ZIP Downloaded at 11:50 PM using X"))
+    log.write(logon("ANN LEE on at 02-29-84, 12:05 AM from DENVER, CO, 300 BAUD, N,8,1 and the rest of the line"))
+    log.write(record("     C:A\x1bB.ZIP Downloaded at 12:10 AM using A"))
+    log.write(logon("BOB KAY on at 03-01-84, 12:30 PM from BOULDER, CO, 1200 BAUD, N,8,1 and the rest of the line"))
+    log.write(logon("EVE ROE on at 03-01-84, 1:00 PM***** LOGON DENIED *****, 300 BAUD, "
+                    "EVEN PARITY, 7 DATA BITS, 1 STOP BIT."))
+    log.write(record("   Password Attempt Failed: GUESS"))
+    log.write(logon("CY DOE on at 13-45-84, 2:00 PM from AURORA, CO, 1200 BAUD, N,8,1 and the rest of the line"))
+    log.write(b"\0" * 64)
+EOF
+run_lwt -q -o hand.db HAND
+expect_status 0 "-o hand.db HAND"
+expect_query hand.db "SELECT record, date, time, sysop, name, city, speed, connect_seconds FROM calls" \
+  "$(printf '%s\n' '2|1984-02-29|00:05|0|ANN LEE|DENVER, CO|300|600.0' \
+    '5|1984-03-01|12:30|0|BOB KAY|BOULDER, CO|1200|600.0' '10|||0|CY DOE|AURORA, CO|1200|600.0')"
+expect_query hand.db "SELECT record, ifnull(call_record, 'none'), direction, file, protocol FROM transfers" \
+  "$(printf '%s\n' '1|none|download|EARLY.ZIP|xmodem' '4|2|download|A\u001bB.ZIP|ascii')"
+expect_query hand.db "SELECT record, ifnull(call_record, 'none'), kind FROM events" \
+  "$(printf '%s\n' '1|none|files_downloaded' '2|2|logon' '4|2|files_downloaded' '5|5|logon' \
+    '7|none|logon_denied' '9|none|password_failures' '10|10|logon' '12|10|empty')"
+expect_query hand.db "SELECT hex(raw) FROM events WHERE record = 4" \
+  "$(head -c 256 HAND | tail -c 64 | od -An -tx1 | tr -d ' \n' | tr a-f A-F)"
+expect_query hand.db "SELECT count(*) FROM events WHERE instr(text, char(27)) > 0" 0
+run_lwt -q -f json --top 0 -o hand.json HAND
+dbcheck figures hand.db hand.json
+
 # The name of the output chooses the format; -f sqlite does too.
 run_lwt -q -f sqlite -o new/named.data A
 expect_status 0 "-f sqlite -o new/named.data"

@@ -11,11 +11,16 @@ differs and exits 1, or exits 0.
   database_check.py expect DB NAME EXPECT
       The newest log named NAME holds the counts and downloads of the generator's account
       (generate_callers --expect).
+  database_check.py rows DB NAME CALLS_CSV TRANSFERS_CSV EVENTS_CSV
+      The newest log named NAME holds, row by row and field by field, the rows of the CSV tables
+      calls, transfers and events of the same log (-f csv --table ...): the same texts (CSV's
+      leading ' before a formula-like text aside), numbers and nulls.
   database_check.py hold DB READY GO OUT
       A reader: opens DB, reads the number of logs and the sum of all_calls inside a read
       transaction, makes the file READY, waits (at most 30 s) for the file GO, reads them again in
       the same transaction, ends it and reads them once more; writes the three readings to OUT.
 """
+import csv
 import json
 import os
 import sqlite3
@@ -46,9 +51,26 @@ def connect(path):
     return sqlite3.connect("file:%s?mode=ro" % path, uri=True)
 
 
+def visible(text):
+    """A text of the JSON report as the database stores it: its control characters, and those
+    that turn the direction of a name or break its line, as the visible \\u00XX, the backslash
+    doubled, as CSV writes them."""
+    out = []
+    for c in text:
+        code = ord(c)
+        if c == "\\":
+            out.append("\\\\")
+        elif code < 0x20 or 0x7F <= code <= 0x9F or 0x202A <= code <= 0x202E \
+                or 0x2066 <= code <= 0x2069 or code in (0x2028, 0x2029):
+            out.append("\\u%04x" % code)
+        else:
+            out.append(c)
+    return "".join(out)
+
+
 def newest_log(db, name):
     row = db.execute("SELECT log FROM logs WHERE name = ? ORDER BY log DESC LIMIT 1",
-                     (name,)).fetchone()
+                     (visible(name),)).fetchone()
     if row is None:
         raise Mismatch("no log named %r in the database" % name)
     return row[0]
@@ -80,7 +102,7 @@ def check_figures(db_path, json_path):
         downloads = {r["file"]: r["count"] for r in
                      db.execute("SELECT file, count FROM downloads WHERE log = ?", (log,))}
         expect_equal("%s downloads" % name, downloads,
-                     {d["name"]: d["count"] for d in report["downloads"]})
+                     {visible(d["name"]): d["count"] for d in report["downloads"]})
         days = [dict(r) for r in db.execute(
             "SELECT date, calls, connect_seconds, downloads, uploads FROM days WHERE log = ?"
             " ORDER BY date", (log,))]
@@ -88,7 +110,7 @@ def check_figures(db_path, json_path):
         files = [(r["file"], r["count"]) for r in
                  db.execute("SELECT file, count FROM files WHERE log = ? ORDER BY rank", (log,))]
         expect_equal("%s files" % name, files,
-                     [(f["name"], f["count"]) for f in report["top_files"]])
+                     [(visible(f["name"]), f["count"]) for f in report["top_files"]])
         if db.execute("SELECT count(*) FROM calls WHERE log = ?", (log,)).fetchone()[0] == 0:
             continue
         check_call_views(db, log, name, report)
@@ -110,12 +132,12 @@ def check_call_views(db, log, name, report):
     speeds = dict(db.execute("SELECT speed, calls FROM speeds WHERE log = ?", (log,)).fetchall())
     expect_equal("%s speeds" % name, speeds, report["speeds"])
     cities = dict(db.execute("SELECT name, calls FROM cities WHERE log = ?", (log,)).fetchall())
-    expect_equal("%s cities" % name, cities, {c["name"]: c["calls"] for c in report["top_cities"]})
+    expect_equal("%s cities" % name, cities, {visible(c["name"]): c["calls"] for c in report["top_cities"]})
     callers = {r[0]: list(r[1:]) for r in db.execute(
         "SELECT name, calls, connect_seconds, downloads, uploads, first_call, last_call"
         " FROM callers WHERE log = ?", (log,))}
     expect_equal("%s callers" % name, callers,
-                 {c["name"]: [c["calls"], c["connect_seconds"], c["downloads"], c["uploads"],
+                 {visible(c["name"]): [c["calls"], c["connect_seconds"], c["downloads"], c["uploads"],
                               c["first_call"], c["last_call"]] for c in report["top_callers"]})
     # The lines by kind are the counters; the sums of the calls are the days'.
     kinds = dict(db.execute("SELECT kind, count(*) FROM events WHERE log = ? GROUP BY kind",
@@ -143,6 +165,35 @@ def check_call_views(db, log, name, report):
                          ("upload xmodem", "uploads_xmodem"), ("upload ascii", "uploads_ascii")):
         expect_equal("%s transfers %s" % (name, key), transfers.get(key, 0),
                      report["counters"][counter])
+
+
+def csv_text(value):
+    """A value of the database as CSV writes it."""
+    if value is None:
+        return ""
+    if isinstance(value, float):
+        return str(int(value)) if value == int(value) else repr(value)
+    return str(value)
+
+
+def check_rows(db_path, name, *csv_paths):
+    db = connect(db_path)
+    log = newest_log(db, name)
+    for table, path in zip(("calls", "transfers", "events"), csv_paths):
+        with open(path, encoding="utf-8", newline="") as f:
+            rows = list(csv.reader(f, strict=True))
+        header = rows[0]
+        expected = []
+        for row in rows[1:]:
+            fields = [f[1:] if f[:1] == "'" and f[1:2] in ("=", "+", "-", "@", "\t", "\r")
+                      else f for f in row]
+            expected.append(fields[1:])
+        got = [[csv_text(v) for v in r] for r in db.execute(
+            "SELECT %s FROM %s WHERE log = ? ORDER BY record" % (", ".join(header[1:]), table),
+            (log,))]
+        expect_equal("%s %s: rows" % (name, table), len(got), len(expected))
+        for got_row, expected_row in zip(got, expected):
+            expect_equal("%s %s row" % (name, table), got_row, expected_row)
 
 
 def read_expect(path):
@@ -176,7 +227,7 @@ def check_expect(db_path, name, expect_path):
     expect_equal("session_seconds", row["session_seconds"], values["session_seconds"])
     expect_equal("downloads", {r[0]: r[1] for r in db.execute(
         "SELECT file, count FROM downloads WHERE log = ?", (log,))},
-        {n: c for n, c in downloads.items() if c > 0})
+        {visible(n): c for n, c in downloads.items() if c > 0})
 
 
 def readings(db):
@@ -204,7 +255,7 @@ def hold(db_path, ready, go, out):
 def main():
     command, args = sys.argv[1], sys.argv[2:]
     try:
-        {"figures": check_figures, "expect": check_expect, "hold": hold}[command](*args)
+        {"figures": check_figures, "expect": check_expect, "rows": check_rows, "hold": hold}[command](*args)
     except Mismatch as mismatch:
         print("%s: %s" % (command, mismatch), file=sys.stderr)
         return 1
