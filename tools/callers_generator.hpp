@@ -48,6 +48,7 @@ struct GeneratorOptions {
 // call), with what its session (the logon line and the lines after it, up to the next logon
 // line) holds.
 struct WrittenCall {
+  int record = 0;  // of the logon line's first record
   bool sysop = false;
   std::string date;           // MM-DD-YY, as written
   std::string time;           // HH:MM AM or PM, as written
@@ -59,6 +60,20 @@ struct WrittenCall {
   long downloads = 0;         // download lines of its session
   long uploads = 0;           // upload lines of its session
   bool counted = true;        // within counted_days (always, without them)
+};
+
+// One line as the generator wrote it (a logon line is one line of two records), with what the
+// rows of the log say of it.
+struct WrittenLine {
+  int record = 0;
+  std::string kind;       // the counter it counts toward first, or logon, logon_denied,
+                          // sysop_session, empty, other
+  int call_record = 0;    // the record of the call whose session holds it; 0: none
+  bool counted = true;    // within counted_days (always, without them)
+  std::string bytes;      // as written: 64 bytes, 128 for a logon line
+  bool transfer = false;  // a download or upload line
+  std::string file;       // its file name as the download table takes it
+  bool xmodem = false;    // counted as an XMODEM transfer
 };
 
 // What a backward scan of the log must arrive at. With more than 500 different file names the
@@ -112,6 +127,8 @@ struct ExpectedCounts {
   // Every call of the log in file order, the whole log's even where the scan of a log with more
   // than 500 different file names stops early.
   std::vector<WrittenCall> calls;
+  // Every line of the log in file order, and the same for every log however the scan ends.
+  std::vector<WrittenLine> lines;
 };
 
 struct GeneratedLog {
@@ -186,7 +203,7 @@ struct Entry {
   // the line).
   bool says_protocol = true;
   char letter = 'X';
-  std::string table_name;  // downloads: the name the download table gets
+  std::string table_name;  // transfers: the name the download table gets (or would)
   // Logon lines.
   int speed = 1200;  // 1200, 300 or 2400 (counted as neither)
   int data_bits = 8;
@@ -196,6 +213,7 @@ struct Entry {
   std::string name;           // before " on at"
   std::string city;           // after " from ", up to the speed
   long duration_seconds = 0;  // what the duration fields add
+  std::string bytes;          // as written
 };
 
 struct CallPlan {
@@ -778,6 +796,7 @@ class Generator {
       case Kind::upload: {
         const FileName& name = upload_pool_[static_cast<std::size_t>(
             random_.between(0, static_cast<int>(upload_pool_.size()) - 1))];
+        entry.table_name = name.table_name;
         write_transfer(entry, "     " + drive + name.written + " >> uploaded <<" + at, out);
         return;
       }
@@ -875,6 +894,7 @@ class Generator {
   void push(Entry entry, const std::string& bytes, std::string& out) {
     if (bytes.size() % record_length != 0) throw std::logic_error("not whole records");
     entry.record = static_cast<int>(out.size() / record_length) + 1;
+    entry.bytes = bytes;
     out += bytes;
     entries_.push_back(std::move(entry));
   }
@@ -931,6 +951,7 @@ class Generator {
         in_call = false;
         if (entry.kind != Kind::caller_logon && entry.kind != Kind::sysop_logon) continue;
         WrittenCall call;
+        call.record = entry.record;
         call.sysop = entry.kind == Kind::sysop_logon;
         call.date = entry.date;
         call.time = entry.time;
@@ -950,11 +971,85 @@ class Generator {
     return calls;
   }
 
+  static std::string kind_name(Kind kind) {
+    switch (kind) {
+      case Kind::download:
+        return "files_downloaded";
+      case Kind::download_abort:
+        return "download_aborts";
+      case Kind::upload:
+        return "files_uploaded";
+      case Kind::switched_450:
+        return "calls_switched_450";
+      case Kind::temp_password:
+        return "security_limit_changes";
+      case Kind::operator_paged:
+        return "operator_pages";
+      case Kind::security_violation:
+        return "security_violations";
+      case Kind::automatic_lockout:
+        return "users_locked_out";
+      case Kind::exited_to_dos:
+        return "exits_to_dos";
+      case Kind::locked_out_attempt:
+        return "locked_out_attempts";
+      case Kind::password_failed:
+        return "password_failures";
+      case Kind::password_changed:
+        return "password_changes";
+      case Kind::other_activity:
+        return "other";
+      case Kind::empty_record:
+        return "empty";
+      case Kind::sysop_logon:
+        return "sysop_session";
+      case Kind::denied_logon:
+        return "logon_denied";
+      case Kind::caller_logon:
+      case Kind::garbage_pair:  // no keyword of a logon line: a caller's kind
+        break;
+    }
+    return "logon";
+  }
+
+  // Every line in file order: the session that holds it (a caller's or the sysop's logon line
+  // and the lines after it, up to the next logon line) and, for a transfer, the protocol as
+  // the scan counts it: the letter of the line, or of the transfer line after it that says one.
+  std::vector<WrittenLine> written_lines(const std::vector<bool>& counted) const {
+    std::vector<WrittenLine> lines(entries_.size());
+    int call_record = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& entry = entries_[i];
+      WrittenLine& line = lines[i];
+      if (is_logon(entry.kind)) {
+        const bool call = entry.kind == Kind::caller_logon || entry.kind == Kind::sysop_logon;
+        call_record = call ? entry.record : 0;
+      }
+      line.record = entry.record;
+      line.kind = kind_name(entry.kind);
+      line.call_record = call_record;
+      line.counted = counted[i];
+      line.bytes = entry.bytes;
+      line.transfer = entry.kind == Kind::download || entry.kind == Kind::upload;
+      if (line.transfer) line.file = entry.table_name;
+    }
+    std::string letter;
+    for (std::size_t i = entries_.size(); i-- > 0;) {
+      const Entry& entry = entries_[i];
+      if (!lines[i].transfer) continue;
+      if (entry.says_protocol)
+        letter = entry.letter == '\0' ? std::string() : std::string(1, entry.letter);
+      lines[i].xmodem = letter == "X" || letter == "x";
+    }
+    return lines;
+  }
+
   ExpectedCounts account() const {
     ExpectedCounts e;
     e.records = options_.records;
     const std::vector<bool> counted = counted_entries(e);
     e.calls = written_calls(counted);
+    e.lines = written_lines(counted);
     const bool filtered = options_.counted_days.has_value();
     std::map<std::string, std::size_t> slot_of;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {

@@ -178,7 +178,9 @@ BatchRun::BatchRun(const BatchOptions& options, SignalWatch& signals, std::FILE*
   input_settings_.max_member_size = options.max_member_size;
   input_settings_.signals = &signals;
   settings_.parts = job_count_;
-  if (options.format == OutputFormat::csv) settings_.rows = rows_kept_for(options.table);
+  if (options.format == OutputFormat::csv || options.format == OutputFormat::jsonl) {
+    settings_.rows = rows_kept_for(options.table);
+  }
   settings_.dates.since = civil_date_of(options.since);
   settings_.dates.until = civil_date_of(options.until);
 

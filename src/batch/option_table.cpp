@@ -10,13 +10,14 @@ namespace {
 
 using Fault = std::optional<std::string>;
 
-constexpr std::array<Named<OutputFormat>, 7> format_names{{
+constexpr std::array<Named<OutputFormat>, 8> format_names{{
     {"text", OutputFormat::text},
     {"hardcopy", OutputFormat::hardcopy},
     {"json", OutputFormat::json},
     {"csv", OutputFormat::csv},
     {"html", OutputFormat::html},
     {"bulletin", OutputFormat::bulletin},
+    {"jsonl", OutputFormat::jsonl},
     {"sqlite", OutputFormat::sqlite},
 }};
 
@@ -41,13 +42,15 @@ constexpr std::array<Named<DayGrouping>, 2> grouping_names{{
 }};
 
 // The format an output file's extension stands for, in any case (names from DOS keep theirs).
-constexpr std::array<Named<OutputFormat>, 9> extension_formats{{
+constexpr std::array<Named<OutputFormat>, 11> extension_formats{{
     {".txt", OutputFormat::text},
     {".json", OutputFormat::json},
     {".csv", OutputFormat::csv},
     {".html", OutputFormat::html},
     {".htm", OutputFormat::html},
     {".ans", OutputFormat::bulletin},
+    {".jsonl", OutputFormat::jsonl},
+    {".ndjson", OutputFormat::jsonl},
     {".db", OutputFormat::sqlite},
     {".sqlite", OutputFormat::sqlite},
     {".sqlite3", OutputFormat::sqlite},
@@ -88,9 +91,10 @@ constexpr OptionRow rows[] = {
         .values = OptionValues::choice,
         .choices = format_choices,
         .summary = "the format of the report",
-        .help = "text, hardcopy, json, csv, html, bulletin or sqlite; by\n"
-                "default from the name of -o (.txt text, .json json, .csv\n"
-                "csv, .html or .htm html, .ans bulletin, .db, .sqlite or\n"
+        .help = "text, hardcopy, json, csv, html, bulletin, jsonl or\n"
+                "sqlite; by default from the name of -o (.txt text,\n"
+                ".json json, .csv csv, .html or .htm html, .ans\n"
+                "bulletin, .jsonl or .ndjson jsonl, .db, .sqlite or\n"
                 ".sqlite3 sqlite), text without -o",
         .manual = R"roff(the format of the reports:
 .BR text ,
@@ -98,7 +102,8 @@ constexpr OptionRow rows[] = {
 .BR json ,
 .BR csv ,
 .BR html ,
-.B bulletin
+.BR bulletin ,
+.B jsonl
 or
 .B sqlite
 (see
@@ -116,6 +121,8 @@ csv,
 html,
 .B .ans
 bulletin,
+.BR .jsonl " or " .ndjson
+jsonl,
 .BR .db ", " .sqlite " or " .sqlite3
 sqlite; any other name needs
 .BR \-f .
@@ -126,7 +133,7 @@ text.)roff",
           const auto format = value_named(format_names, argument);
           if (!format) {
             return "invalid format " + in_quotes(argument) +
-                   " (text, hardcopy, json, csv, html, bulletin or sqlite)";
+                   " (text, hardcopy, json, csv, html, bulletin, jsonl or sqlite)";
           }
           read.options.format = *format;
           read.format_given = true;
@@ -190,12 +197,15 @@ takes the report as it comes; a name that cannot be written is named with the sy
         .group = OptionGroup::batch,
         .values = OptionValues::choice,
         .choices = table_choices,
-        .summary = "the table of -f csv",
-        .help = "the table of -f csv: summary (default), downloads,\n"
-                "hours, weekdays, days, speeds, callers, cities, files",
+        .summary = "the table of -f csv and -f jsonl",
+        .help = "the table of -f csv and -f jsonl: summary (default),\n"
+                "downloads, hours, weekdays, days, speeds, callers,\n"
+                "cities, files; calls, transfers, events (a row each)",
         .manual = R"roff(the table that
 .B \-f csv
-writes:
+and
+.B \-f jsonl
+write:
 .B summary
 (the default, one row per log),
 .B downloads
@@ -208,14 +218,23 @@ writes:
 .B cities
 or
 .B files
-(one row per log and bucket).
+(one row per log and bucket);
+.BR calls ,
+.B transfers
+or
+.B events
+(one row per call, per download and upload line, per line of the log; see
+.BR "ROW TABLES" ).
 Only with
-.BR "\-f csv" .)roff",
+.B \-f csv
+or
+.BR "\-f jsonl" .)roff",
         .set = [](OptionsRead& read, std::string_view argument) -> Fault {
           const auto table = value_named(table_names, argument);
           if (!table) {
             return "invalid table " + in_quotes(argument) +
-                   " (summary, downloads, hours, weekdays, days, speeds, callers, cities or files)";
+                   " (summary, downloads, hours, weekdays, days, speeds, callers, cities, files, "
+                   "calls, transfers or events)";
           }
           read.options.table = *table;
           read.table_given = true;

@@ -18,7 +18,7 @@
 
 namespace lwt {
 
-enum class OutputFormat { text, hardcopy, json, csv, html, bulletin, sqlite };
+enum class OutputFormat { text, hardcopy, json, csv, html, bulletin, jsonl, sqlite };
 enum class DayGrouping { day, month };
 
 inline constexpr unsigned minimum_refresh_seconds = 5;

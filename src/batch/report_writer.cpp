@@ -11,6 +11,7 @@
 #include "render/hardcopy_report.hpp"
 #include "render/html.hpp"
 #include "render/json.hpp"
+#include "render/jsonl.hpp"
 #include "render/renderer.hpp"
 #include "render/sqlite.hpp"
 #include "render/text.hpp"
@@ -61,6 +62,10 @@ RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out,
     case OutputFormat::csv:
       return [&out, table = options.table, tables](const RunHeader&) {
         return std::make_unique<CsvReport>(out, table, tables);
+      };
+    case OutputFormat::jsonl:
+      return [&out, table = options.table, tables](const RunHeader&) {
+        return std::make_unique<JsonLinesReport>(out, table, tables);
       };
     case OutputFormat::text:
       return [&out, tables](const RunHeader& header) {

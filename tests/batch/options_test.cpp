@@ -92,6 +92,14 @@ TEST(ParseCommandLine, ArgumentListsGiveTheirOptions) {
          o.combined = o.combined_only = true;
          o.logs = {"x"};
        }},
+      // A row table in JSON Lines, the format taken from the output's name.
+      {{"--table", "events", "-o", "rows.ndjson", "x"},
+       [](BatchOptions& o) {
+         o.format = OutputFormat::jsonl;
+         o.table = CsvTable::events;
+         o.output_path = "rows.ndjson";
+         o.logs = {"x"};
+       }},
       // Bundled short options, the last one taking the rest of the element or the next one.
       {{"-qj3", "x"},
        [](BatchOptions& o) {
@@ -198,6 +206,8 @@ TEST(ParseCommandLine, FormatFromTheOutputName) {
       {"r.htm", OutputFormat::html},
       {"BULLET.ANS", OutputFormat::bulletin},
       {"/tmp/x.y.json", OutputFormat::json},
+      {"calls.jsonl", OutputFormat::jsonl},
+      {"CALLS.NDJSON", OutputFormat::jsonl},
       {"board.db", OutputFormat::sqlite},
       {"BOARD.SQLITE", OutputFormat::sqlite},
       {"history/board.sqlite3", OutputFormat::sqlite},
@@ -248,26 +258,26 @@ TEST(ParseCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"a", "--form"}, "option '--format' requires an argument"},
       {{"a", "--since"}, "option '--since' requires an argument"},
       {{"-f", "xml", "a"},
-       "invalid format 'xml' (text, hardcopy, json, csv, html, bulletin or sqlite)"},
+       "invalid format 'xml' (text, hardcopy, json, csv, html, bulletin, jsonl or sqlite)"},
       {{"-f", "JSON", "a"},
-       "invalid format 'JSON' (text, hardcopy, json, csv, html, bulletin or sqlite)"},
+       "invalid format 'JSON' (text, hardcopy, json, csv, html, bulletin, jsonl or sqlite)"},
       // -f takes the next element even when it is --.
       {{"-f", "--", "a"},
-       "invalid format '--' (text, hardcopy, json, csv, html, bulletin or sqlite)"},
+       "invalid format '--' (text, hardcopy, json, csv, html, bulletin, jsonl or sqlite)"},
       {{"-o", "report.pdf", "a"},
-       "cannot tell the format from the name 'report.pdf' (.txt, .json, .csv, .html, .htm,"
-       " .ans, .db, .sqlite or .sqlite3); give -f FORMAT"},
+       "cannot tell the format from the name 'report.pdf' (.txt, .json, .csv, .html, .htm, .ans,"
+       " .jsonl, .ndjson, .db, .sqlite or .sqlite3); give -f FORMAT"},
       {{"-o", "report", "a"},
        "cannot tell the format from the name 'report' (.txt, .json, .csv, .html, .htm, .ans,"
-       " .db, .sqlite or .sqlite3); give -f FORMAT"},
+       " .jsonl, .ndjson, .db, .sqlite or .sqlite3); give -f FORMAT"},
       {{"-o", "json.d/report", "a"},
-       "cannot tell the format from the name 'json.d/report' (.txt, .json, .csv, .html, .htm,"
-       " .ans, .db, .sqlite or .sqlite3); give -f FORMAT"},
-      {{"--table", "downloads", "-f", "json", "a"}, "--table is for -f csv only"},
-      {{"--table", "summary", "a"}, "--table is for -f csv only"},
+       "cannot tell the format from the name 'json.d/report' (.txt, .json, .csv, .html, .htm, .ans,"
+       " .jsonl, .ndjson, .db, .sqlite or .sqlite3); give -f FORMAT"},
+      {{"--table", "downloads", "-f", "json", "a"}, "--table is for -f csv and -f jsonl only"},
+      {{"--table", "summary", "a"}, "--table is for -f csv and -f jsonl only"},
       {{"--table", "nope", "-f", "csv", "a"},
-       "invalid table 'nope' (summary, downloads, hours, weekdays, days, speeds, callers, cities"
-       " or files)"},
+       "invalid table 'nope' (summary, downloads, hours, weekdays, days, speeds, callers, cities,"
+       " files, calls, transfers or events)"},
       {{"-f", "sqlite", "a"}, "-f sqlite needs -o FILE (not standard output)"},
       {{"-f", "sqlite", "-o", "-", "a"}, "-f sqlite needs -o FILE (not standard output)"},
       {{"--ascii", "a"}, "--ascii is for -f bulletin only"},

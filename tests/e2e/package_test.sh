@@ -58,7 +58,7 @@ complete_bash() {
   bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _logwatchtally
     echo "${COMPREPLY[*]}"' - "$bash_file" "$@"
 }
-[ "$(complete_bash logwatchtally -f "")" = "text hardcopy json csv html bulletin sqlite" ] ||
+[ "$(complete_bash logwatchtally -f "")" = "text hardcopy json csv html bulletin jsonl sqlite" ] ||
   fail "bash after -f: $(complete_bash logwatchtally -f "")"
 [ "$(complete_bash logwatchtally --table = c)" = "callers cities calls" ] ||
   fail "bash after --table=: $(complete_bash logwatchtally --table = c)"
@@ -87,7 +87,7 @@ if need zsh "the zsh completion's syntax"; then
     grep -q bulletin zsh-screen.txt && break
     sleep 0.1
   done
-  grep -Eq '^bulletin +csv +hardcopy +html +json +sqlite +text *$' zsh-screen.txt ||
+  grep -Eq '^bulletin +csv +hardcopy +html +json +jsonl +sqlite +text *$' zsh-screen.txt ||
     fail "zsh after -f: $(cat zsh-screen.txt)"
 fi
 if need fish "the fish completion"; then
@@ -95,7 +95,7 @@ if need fish "the fish completion"; then
   # fish itself offers the formats after -f.
   HOME=$E2E_DIR fish --no-config -c "source '$fish_file'; complete -C 'logwatchtally -f '" |
     cut -f1 >fish-formats.txt
-  [ "$(tr '\n' ' ' <fish-formats.txt)" = "bulletin csv hardcopy html json sqlite text " ] ||
+  [ "$(tr '\n' ' ' <fish-formats.txt)" = "bulletin csv hardcopy html json jsonl sqlite text " ] ||
     fail "fish after -f: $(tr '\n' ' ' <fish-formats.txt)"
 fi
 

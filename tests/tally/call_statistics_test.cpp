@@ -15,6 +15,7 @@
 
 #include "base/date_time.hpp"
 #include "support/memory_source.hpp"
+#include "tally/log_rows.hpp"
 #include "tally/scan_records.hpp"
 #include "tally/sessions.hpp"
 
@@ -386,6 +387,82 @@ TEST(CallStatistics, HandCheckedLogs) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.what);
     expect_figures(tally_of(c.log, c.dates).calls, c.expected);
+  }
+}
+
+// The calls table, added up, gives the figures of every hand-checked log: each call's date,
+// time, name, city, speed, connect time, downloads and uploads read as the figures read them.
+TEST(CallStatistics, TheRowsOfTheCallsAddUpToTheFigures) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.what);
+    test::StringRecords source(c.log);
+    Tally tally;
+    tally.downloads.limit = no_download_limit;
+    Trace trace;
+    NoProgress none;
+    LogRows rows;
+    RowTally sessions(c.dates, tally, &tally.calls, RowTables{.calls = true}, rows);
+    scan_records(source, trace, none, tally, sessions);
+    sessions.finish();
+
+    Figures f;
+    std::int64_t earlier_record = 0;
+    for (const CallRow& row : rows.calls) {
+      EXPECT_LT(earlier_record, row.record);  // in file order
+      earlier_record = row.record;
+      ++(row.sysop ? f.sysop : f.user);
+      const std::int64_t tenths = row.connect_tenths;
+      ++f.durations[tenths < 3000    ? 0
+                    : tenths < 9000  ? 1
+                    : tenths < 18000 ? 2
+                    : tenths < 36000 ? 3
+                                     : 4];
+      std::string when;
+      if (!row.date) {
+        ++f.unreadable_dates;
+      } else {
+        const std::int64_t day = days_since_epoch(*row.date);
+        Day& d = f.days[iso(day)];
+        d[0] += 1;
+        d[1] += tenths;
+        d[2] += row.downloads;
+        d[3] += row.uploads;
+        ++f.weekdays[static_cast<int>((day + 3) % 7)];
+        if (!row.minute) {
+          ++f.unreadable_times;
+        } else {
+          ++f.hours[*row.minute / 60];
+          when = iso(CalendarMinute{day, *row.minute});
+        }
+      }
+      if (row.sysop) continue;
+      ++f.speeds[row.speed ? std::to_string(*row.speed) : "unknown"];
+      Caller& caller = f.callers[std::string(rows.text(row.name))];
+      caller.calls += 1;
+      caller.connect_tenths += tenths;
+      caller.downloads += row.downloads;
+      caller.uploads += row.uploads;
+      if (!when.empty()) {
+        if (caller.first_call.empty() || when < caller.first_call) caller.first_call = when;
+        if (caller.last_call.empty() || caller.last_call < when) caller.last_call = when;
+      }
+      if (row.city) ++f.cities[std::string(rows.text(*row.city))];
+    }
+    Figures expected = c.expected;
+    f.out_of_order = expected.out_of_order;  // no figure of one call
+    EXPECT_EQ(f.user, expected.user);
+    EXPECT_EQ(f.sysop, expected.sysop);
+    EXPECT_EQ(f.hours, expected.hours);
+    EXPECT_EQ(f.weekdays, expected.weekdays);
+    EXPECT_EQ(f.days, expected.days);
+    EXPECT_EQ(f.speeds, expected.speeds);
+    EXPECT_EQ(f.callers, expected.callers);
+    EXPECT_EQ(f.cities, expected.cities);
+    EXPECT_EQ(f.durations, expected.durations);
+    EXPECT_EQ(f.unreadable_dates, expected.unreadable_dates);
+    EXPECT_EQ(f.unreadable_times, expected.unreadable_times);
+    // And the scan that kept them counted as the ordinary scan does.
+    expect_figures(tally.calls, c.expected);
   }
 }
 
