@@ -11,9 +11,11 @@
 
 #include "batch/tally_log.hpp"
 #include "io/sqlite_database.hpp"
+#include "render/escape.hpp"
 #include "render/report_tables.hpp"
 #include "support/temp_dir.hpp"
 #include "tests/render/render_fixture.hpp"
+#include "tools/callers_generator.hpp"
 
 namespace lwt {
 namespace {
@@ -159,6 +161,65 @@ TEST(SqliteReport, DatesReplaceOnlyTheSessionsWithinThem) {
   SqliteDatabase database("board.db");
   EXPECT_EQ(query(database, "SELECT log, since, until, all_calls FROM logs", 4),
             std::vector<std::string>{"1|1986-03-05|1986-03-05|1"});
+}
+
+// Every call, transfer and line of a generated log (control bytes and high bytes in it) is a
+// row of the database, as the generator's account has it: the lines' bytes exact in raw.
+TEST(SqliteReport, EveryCallTransferAndLineOfTheGeneratorsAccount) {
+  TempDir dir;
+  tools::GeneratorOptions options;
+  options.seed = 7;
+  options.records = 4000;
+  options.random_bytes = true;
+  const tools::GeneratedLog log = tools::generate_callers(options);
+  store("board.db", {stored_report_of("CALLERS", log.bytes)});
+  SqliteDatabase database("board.db");
+
+  SqliteStatement events =
+      database.prepare("SELECT record, call_record, kind, raw FROM events ORDER BY record");
+  std::vector<const tools::WrittenLine*> transfers;
+  for (const tools::WrittenLine& line : log.expected.lines) {
+    SCOPED_TRACE("line at record " + std::to_string(line.record));
+    ASSERT_TRUE(events.step());
+    EXPECT_EQ(events.column_integer(0), line.record);
+    EXPECT_EQ(events.column_is_null(1) ? 0 : events.column_integer(1), line.call_record);
+    EXPECT_EQ(events.column_text(2), line.kind);
+    if (line.kind == "empty") {
+      EXPECT_TRUE(events.column_is_null(3));
+    } else {
+      EXPECT_EQ(events.column_blob(3), line.bytes);
+    }
+    if (line.transfer) transfers.push_back(&line);
+  }
+  EXPECT_FALSE(events.step());
+
+  SqliteStatement rows = database.prepare(
+      "SELECT record, call_record, direction, file, protocol FROM transfers ORDER BY record");
+  for (const tools::WrittenLine* line : transfers) {
+    SCOPED_TRACE("transfer at record " + std::to_string(line->record));
+    ASSERT_TRUE(rows.step());
+    EXPECT_EQ(rows.column_integer(0), line->record);
+    EXPECT_EQ(rows.column_is_null(1) ? 0 : rows.column_integer(1), line->call_record);
+    EXPECT_EQ(rows.column_text(2), line->kind == "files_downloaded" ? "download" : "upload");
+    std::string file;
+    append_log_text(file, line->file, QuoteMark::plain);
+    EXPECT_EQ(rows.column_text(3), file);
+    EXPECT_EQ(rows.column_text(4), line->xmodem ? "xmodem" : "ascii");
+  }
+  EXPECT_FALSE(rows.step());
+
+  SqliteStatement calls = database.prepare(
+      "SELECT record, sysop, connect_seconds * 10, downloads, uploads FROM calls ORDER BY record");
+  for (const tools::WrittenCall& call : log.expected.calls) {
+    SCOPED_TRACE("call at record " + std::to_string(call.record));
+    ASSERT_TRUE(calls.step());
+    EXPECT_EQ(calls.column_integer(0), call.record);
+    EXPECT_EQ(calls.column_integer(1), call.sysop ? 1 : 0);
+    EXPECT_EQ(calls.column_integer(2), call.duration_seconds * 10);
+    EXPECT_EQ(calls.column_integer(3), call.downloads);
+    EXPECT_EQ(calls.column_integer(4), call.uploads);
+  }
+  EXPECT_FALSE(calls.step());
 }
 
 }  // namespace
