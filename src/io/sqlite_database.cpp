@@ -171,6 +171,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, int busy_milliseconds)
     const std::string header = first_bytes(path, sqlite_header.size());
     if (!header.empty() && header != sqlite_header) throw DatabaseError("not a SQLite database");
 
+    path_ = path;
     open(path, SQLITE_OPEN_READWRITE);
     // Looked at in a read transaction of its own, so that a file that is not this program's is
     // refused before anything of it changes (even its journal mode).
@@ -178,7 +179,10 @@ SqliteDatabase::SqliteDatabase(const std::string& path, int busy_milliseconds)
     look_at_schema();
     execute("COMMIT");
 
-    if (!set_journal_mode("wal")) fail(connection_);
+    if (!set_journal_mode("wal")) {
+      throw DatabaseError("database is locked: another connection held it for " +
+                          std::to_string(busy_milliseconds_ / 1000) + " s");
+    }
     wal_ = true;
 
     execute("BEGIN IMMEDIATE");
@@ -218,24 +222,46 @@ void SqliteDatabase::open(const std::string& path, int flags) {
   sqlite3_busy_timeout(connection_, busy_milliseconds_);
 }
 
-bool SqliteDatabase::set_journal_mode(std::string_view mode) {
-  // A change of the journal mode that needs the file to itself gives the mode it still has
-  // while another connection reads it, without waiting: tried again until the busy timeout.
+bool SqliteDatabase::journal_mode_is(std::string_view mode) {
+  // A change of the journal mode that needs the file to itself gives the mode the file still
+  // has while another connection holds it, without waiting.
   const std::string sql = "PRAGMA journal_mode=" + std::string(mode);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(connection_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    return false;
+  }
+  std::string now;
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(statement, 0);
+    if (text != nullptr) now = reinterpret_cast<const char*>(text);
+  }
+  sqlite3_finalize(statement);
+  return now == mode;
+}
+
+bool SqliteDatabase::set_journal_mode(std::string_view mode) {
   for (int waited = 0;; waited += journal_retry_milliseconds) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-      return false;
-    }
-    std::string now;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(statement, 0);
-      if (text != nullptr) now = reinterpret_cast<const char*>(text);
-    }
-    sqlite3_finalize(statement);
-    if (now == mode) return true;
+    if (journal_mode_is(mode)) return true;
     if (waited >= busy_milliseconds_) return false;
     sqlite3_sleep(journal_retry_milliseconds);
+  }
+}
+
+bool SqliteDatabase::leave_wal_mode() {
+  // Out of WAL mode only with no other connection to the file. Between tries this one is
+  // closed, so that two runs that both wait for it let each other through: the one that gets
+  // the file to itself changes the mode for both.
+  for (int waited = 0;; waited += journal_retry_milliseconds) {
+    if (journal_mode_is("delete")) return true;
+    sqlite3_close_v2(connection_);
+    connection_ = nullptr;
+    if (waited >= busy_milliseconds_) return false;
+    sqlite3_sleep(journal_retry_milliseconds);
+    try {
+      open(path_, SQLITE_OPEN_READWRITE);
+    } catch (const DatabaseError&) {
+      return false;
+    }
   }
 }
 
@@ -338,7 +364,7 @@ std::optional<std::string> SqliteDatabase::commit() {
   if (!file_) {
     // Back to rollback-journal mode: that needs the file to itself, so a reader that holds it
     // is waited for (the busy timeout); one that holds it longer leaves it in WAL mode.
-    if (!set_journal_mode("delete")) {
+    if (!leave_wal_mode()) {
       left = "left in WAL mode: another connection held the database for " +
              std::to_string(busy_milliseconds_ / 1000) + " s";
     }
@@ -364,7 +390,7 @@ void SqliteDatabase::close() {
     sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
     in_transaction_ = false;
   }
-  if (wal_) set_journal_mode("delete");
+  if (wal_) journal_mode_is("delete");
   wal_ = false;
   sqlite3_close_v2(connection_);
   connection_ = nullptr;

@@ -113,8 +113,12 @@ class SqliteDatabase {
   enum class Contents { empty, current, older };
 
   void open(const std::string& path, int flags);
-  // Whether the file is in this journal mode now ("wal", "delete"), waiting for readers.
+  // Whether the file is in this journal mode ("wal", "delete") after asking for it once; the
+  // same, waiting for readers up to the busy timeout; rollback-journal mode from WAL mode, the
+  // connection closed between tries (closed too when it fails).
+  bool journal_mode_is(std::string_view mode);
   bool set_journal_mode(std::string_view mode);
+  bool leave_wal_mode();
   // The schema found: raises for a database that is not this program's, or newer.
   Contents look_at_schema();
   void make_schema();
@@ -123,6 +127,7 @@ class SqliteDatabase {
 
   sqlite3* connection_ = nullptr;
   std::optional<ReplacementFile> file_;  // a new database
+  std::string path_;                     // an existing database
   bool in_transaction_ = false;
   bool wal_ = false;  // an existing database switched to WAL mode for the run
   int busy_milliseconds_;

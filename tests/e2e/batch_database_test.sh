@@ -235,4 +235,20 @@ new=$(sqlite3 -batch read.db "SELECT count(*) || ',' || sum(all_calls) FROM logs
 expect_query read.db "PRAGMA journal_mode" delete
 [ ! -e read.db-wal ] && [ ! -e read.db-shm ] || fail "the run left its WAL files"
 
+# Two runs at once into one database: each waits for the other's transaction, both logs are
+# in it, and the one that ends last puts the file back in rollback-journal mode without either
+# giving up on it (nothing said on standard error).
+cp new/board.db both.db
+for k in 1 2 3 4; do generate "P$k" $((40 + k)) 20000; done
+"$LWT" -q -o both.db P1 P2 </dev/null >/dev/null 2>both1.err &
+first=$!
+"$LWT" -q -o both.db P3 P4 </dev/null >/dev/null 2>both2.err &
+second=$!
+wait "$first" || fail "the first of two runs at once: $(cat both1.err)"
+wait "$second" || fail "the second of two runs at once: $(cat both2.err)"
+[ ! -s both1.err ] && [ ! -s both2.err ] || fail "two runs at once: $(cat both1.err both2.err)"
+expect_query both.db "SELECT group_concat(name, ' ') FROM (SELECT name FROM logs ORDER BY name)" \
+  "A B P1 P2 P3 P4"
+expect_query both.db "PRAGMA journal_mode" delete
+
 echo "PASS"
