@@ -48,6 +48,8 @@ install(CODE "
   endif()
 ")
 install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright DESTINATION ${LWT_DOC_DIR})
+# The schema of -f sqlite, column by column, for those who query the database.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/schema.sql DESTINATION ${LWT_DOC_DIR})
 
 
 # Debian's package of a native program keeps a changelog; one entry for the version built,

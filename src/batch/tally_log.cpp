@@ -195,6 +195,7 @@ LogReport tally_log_read(const LogItem& item, const TallySettings& settings,
     if (rows_wanted) {
       auto rows = std::make_shared<LogRows>();
       RowTally sessions(settings.dates, report.tally, &report.tally.calls, settings.rows, *rows);
+      sessions.reserve(source->record_count());
       scan_records(*source, trace, progress, report.tally, sessions);
       sessions.finish();
       report.rows = std::move(rows);

@@ -109,8 +109,6 @@ std::int64_t xmodem_count(const std::string& protocol_letter) {
   return xmodem ? 1 : 0;
 }
 
-}  // namespace
-
 // Positions 8 to 19, cut at the first "=", or else at the first blank. The "=" and the blanks
 // are found as masks of the twelve positions (sixteen bytes compared at once where SSE2 is at
 // hand), without a branch per character.
@@ -139,8 +137,6 @@ std::string_view download_file_name(std::string_view line) {
       static_cast<std::size_t>(std::countr_zero((equals != 0 ? equals : blanks) | end));
   return name.substr(0, cut);
 }
-
-namespace {
 
 void count_download_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics,
                           DownloadTable& table) {
@@ -196,6 +192,10 @@ __attribute__((target("avx2"))) std::size_t first_in_record(const char* record,
 #endif
 
 }  // namespace
+
+std::string_view transfer_file_name(std::string_view line) {
+  return download_file_name(line);
+}
 
 void count_download(std::string_view line, CallerStatistics& statistics, DownloadTable& table) {
   count_download_using(line, using_position(line), statistics, table);

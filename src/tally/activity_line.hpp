@@ -17,6 +17,6 @@ void count_upload(std::string_view line, CallerStatistics& statistics);
 
 // The file name of a transfer line as the download table counts it: positions 8 to 19, cut at
 // the first "=", or else at the first blank.
-std::string_view download_file_name(std::string_view line);
+std::string_view transfer_file_name(std::string_view line);
 
 }  // namespace lwt

@@ -80,6 +80,26 @@ RowTally::RowTally(const DateRange& dates, Tally& tally, CallStatistics* calls, 
       events_from_(rows.events.size()),
       texts_from_(rows.texts.size()) {}
 
+void RowTally::reserve(std::int64_t records) {
+  const auto count = static_cast<std::size_t>(std::max<std::int64_t>(records, 0));
+  std::size_t text_bytes = 0;
+  // A line's bytes are its records'; a file name is at most 12 bytes; a call's name and city
+  // are within its logon line's 128 bytes.
+  if (wanted_.events) {
+    rows_.events.reserve(count);
+    text_bytes += count * 64;
+  }
+  if (wanted_.transfers) {
+    rows_.transfers.reserve(count);
+    text_bytes += count * 12;
+  }
+  if (wanted_.calls) {
+    rows_.calls.reserve(count / 2);
+    text_bytes += count / 2 * 128;
+  }
+  rows_.texts.reserve(text_bytes);
+}
+
 RowTally::Counters RowTally::counters_of(const CallerStatistics& statistics) {
   Counters counters;
   for (std::size_t k = 0; k < keyword_counters.size(); ++k) {
@@ -114,7 +134,7 @@ void RowTally::on_activity_line(std::int64_t record, std::string_view line, cons
                                    : now.uploads_xmodem != before_.uploads_xmodem;
       rows_.transfers.push_back(TransferRow{
           record, no_call, download ? Direction::download : Direction::upload,
-          xmodem ? Protocol::xmodem : Protocol::ascii, keep_text(download_file_name(line))});
+          xmodem ? Protocol::xmodem : Protocol::ascii, keep_text(transfer_file_name(line))});
     }
   }
   if (wanted_.events) rows_.events.push_back(EventRow{record, no_call, kind, keep_text(line)});

@@ -115,6 +115,10 @@ class RowTally {
   RowTally(const DateRange& dates, Tally& tally, CallStatistics* calls, RowTables wanted,
            LogRows& rows);
 
+  // Room for the rows of a log of so many records, at most: taken once, so that the rows never
+  // move while the scan adds them (the pages that stay unused are never touched).
+  void reserve(std::int64_t records);
+
   void on_activity_line(std::int64_t record, std::string_view line, const Tally& tally);
   void on_empty_record(std::int64_t record);
   void on_logon_record(std::int64_t record) { logon_record_ = record; }

@@ -32,7 +32,8 @@ grep -Eq '(^|, )libsqlite3-0 ' <<<"$depends" || fail "Depends lacks libsqlite3: 
 dpkg -x "$deb" root
 usr=$E2E_DIR/root/usr
 for file in bin/logwatchtally share/man/man1/logwatchtally.1.gz \
-  share/doc/logwatchtally/copyright share/bash-completion/completions/logwatchtally \
+  share/doc/logwatchtally/copyright share/doc/logwatchtally/schema.sql \
+  share/bash-completion/completions/logwatchtally \
   share/zsh/vendor-completions/_logwatchtally share/fish/vendor_completions.d/logwatchtally.fish; do
   [ -s "$usr/$file" ] || fail "the package lacks /usr/$file"
 done
