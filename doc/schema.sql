@@ -40,30 +40,30 @@ CREATE TABLE logs (
   tail_bytes INTEGER,                -- bytes of an incomplete last record, 0 to 63
   first_logon TEXT,                  -- the oldest logon line's date and time, YYYY-MM-DDTHH:MM; NULL without one
   last_logon TEXT,                   -- the most recent logon line's, the same way
-  files_downloaded INTEGER,          -- the counters, as the JSON report's counters describe them
-  downloads_xmodem INTEGER,
-  downloads_ascii INTEGER,
-  download_aborts INTEGER,
-  files_uploaded INTEGER,
-  uploads_xmodem INTEGER,
-  uploads_ascii INTEGER,
-  upload_aborts INTEGER,
-  calls_switched_450 INTEGER,
-  security_limit_changes INTEGER,
-  operator_pages INTEGER,
-  security_violations INTEGER,
-  users_locked_out INTEGER,
-  exits_to_dos INTEGER,
-  locked_out_attempts INTEGER,
-  password_failures INTEGER,
-  password_changes INTEGER,
-  sysop_sessions INTEGER,
-  logons_denied INTEGER,
-  calls_1200_baud INTEGER,
-  calls_300_baud INTEGER,
-  calls_8_data_bits INTEGER,
-  calls_7_data_bits INTEGER,
-  distinct_files INTEGER,
+  files_downloaded INTEGER,          -- activity lines whose first keyword is "Downloaded"
+  downloads_xmodem INTEGER,          -- downloads with the protocol letter X or x (XMODEM)
+  downloads_ascii INTEGER,           -- downloads with any other letter, or none (ASCII)
+  download_aborts INTEGER,           -- activity lines whose first keyword is "Aborted"
+  files_uploaded INTEGER,            -- activity lines whose first keyword is ">> uploaded <<"
+  uploads_xmodem INTEGER,            -- uploads with the protocol letter X or x (XMODEM)
+  uploads_ascii INTEGER,             -- uploads with any other letter, or none (ASCII)
+  upload_aborts INTEGER,             -- aborted uploads: always 0, as the report prints it
+  calls_switched_450 INTEGER,        -- "Change to 450 baud completed" lines
+  security_limit_changes INTEGER,    -- "Temp password" lines
+  operator_pages INTEGER,            -- "Operator paged" lines
+  security_violations INTEGER,       -- "SV!" lines
+  users_locked_out INTEGER,          -- "Automatic Lockout" lines
+  exits_to_dos INTEGER,              -- "Exited to DOS" lines
+  locked_out_attempts INTEGER,       -- "Locked out attempt" lines
+  password_failures INTEGER,         -- "Password Attempt Failed" lines
+  password_changes INTEGER,          -- "Password changed to" lines
+  sysop_sessions INTEGER,            -- remote sessions of the sysop ("SYSOP on" logon lines)
+  logons_denied INTEGER,             -- denied logons ("LOGON DENIED")
+  calls_1200_baud INTEGER,           -- logon lines at 1200 baud
+  calls_300_baud INTEGER,            -- logon lines at 300 baud (and not 1200)
+  calls_8_data_bits INTEGER,         -- logon lines with 8 data bits
+  calls_7_data_bits INTEGER,         -- logon lines with 7 data bits
+  distinct_files INTEGER,            -- different file names downloaded: the rows of downloads
   user_calls INTEGER,                -- the report's user calls: at 1200 and 300 baud only
   all_calls INTEGER,                 -- user_calls + sysop_sessions
   session_seconds REAL,              -- connect time, the exact sum of the durations
