@@ -231,11 +231,18 @@ bool SqliteDatabase::journal_mode_is(std::string_view mode) {
     return false;
   }
   std::string now;
-  if (sqlite3_step(statement) == SQLITE_ROW) {
+  const int result = sqlite3_step(statement);
+  if (result == SQLITE_ROW) {
     const unsigned char* text = sqlite3_column_text(statement, 0);
     if (text != nullptr) now = reinterpret_cast<const char*>(text);
   }
   sqlite3_finalize(statement);
+  // Another connection in the way is waited for; anything else (a database in a folder that
+  // takes no new file cannot have a WAL file) ends the run at once.
+  const int primary = result & 0xFF;
+  if (result != SQLITE_ROW && primary != SQLITE_BUSY && primary != SQLITE_LOCKED) {
+    fail(connection_);
+  }
   return now == mode;
 }
 
@@ -364,9 +371,13 @@ std::optional<std::string> SqliteDatabase::commit() {
   if (!file_) {
     // Back to rollback-journal mode: that needs the file to itself, so a reader that holds it
     // is waited for (the busy timeout); one that holds it longer leaves it in WAL mode.
-    if (!leave_wal_mode()) {
-      left = "left in WAL mode: another connection held the database for " +
-             std::to_string(busy_milliseconds_ / 1000) + " s";
+    try {
+      if (!leave_wal_mode()) {
+        left = "left in WAL mode: another connection held the database for " +
+               std::to_string(busy_milliseconds_ / 1000) + " s";
+      }
+    } catch (const DatabaseError& failure) {
+      left = std::string("left in WAL mode: ") + failure.what();
     }
   }
   wal_ = false;
@@ -390,7 +401,13 @@ void SqliteDatabase::close() {
     sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
     in_transaction_ = false;
   }
-  if (wal_) journal_mode_is("delete");
+  if (wal_) {
+    try {
+      journal_mode_is("delete");
+    } catch (const DatabaseError&) {
+      // Left in WAL mode: the next run that writes the file puts it back.
+    }
+  }
   wal_ = false;
   sqlite3_close_v2(connection_);
   connection_ = nullptr;

@@ -235,6 +235,26 @@ new=$(sqlite3 -batch read.db "SELECT count(*) || ',' || sum(all_calls) FROM logs
 expect_query read.db "PRAGMA journal_mode" delete
 [ ! -e read.db-wal ] && [ ! -e read.db-shm ] || fail "the run left its WAL files"
 
+# A user without write access to the folder (a run as root writes anywhere): the database a
+# run left is read in rollback-journal mode; a run of that user that cannot write beside it is
+# refused at once, the database untouched.
+if [ "$(id -u)" = 0 ]; then
+  mkdir shelf && cp new/board.db shelf/board.db && chmod 666 shelf/board.db && chmod 555 shelf
+  chmod 755 "$E2E_DIR" new
+  chmod 644 A
+  other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  [ "$("${other[@]}" sqlite3 -batch shelf/board.db 'SELECT count(*) FROM logs')" = 2 ] ||
+    fail "a reader without write access to the folder cannot read the database"
+  sum=$(md5sum shelf/board.db)
+  RUN_AS=("${other[@]}")
+  run_lwt -q -o shelf/board.db A
+  RUN_AS=()
+  expect_status 1 "a database in a folder its user cannot write"
+  expect_errors "logwatchtally: shelf/board.db: attempt to write a readonly database"
+  [ "$(md5sum shelf/board.db)" = "$sum" ] || fail "the database in a read-only folder was changed"
+  chmod 755 shelf
+fi
+
 # Two runs at once into one database: each waits for the other's transaction, both logs are
 # in it, and the one that ends last puts the file back in rollback-journal mode without either
 # giving up on it (nothing said on standard error).
