@@ -15,7 +15,7 @@
 # - 1000 such logs (different seeds) to JSON with the default -j, beside one `grep -c Downloaded`
 #   over the same 1000 files;
 # - the 32767-record log gzipped (gzip -6), beside `zcat LOG.gz | grep -c Downloaded`;
-# - peak memory of the 1000 logs' run and of the 256 MiB log's.
+# - peak memory of the 1000 logs' run and of the 256 MiB log's, its row tables' too.
 # DATA (optional): a folder where the logs are kept between runs (made when missing).
 # Usage: bench/batch_run.sh BUILD_DIR [RUNS [BEFORE [DATA]]]
 # (needs hyperfine, gzip, /usr/bin/time: bash tools/install_dependencies.sh bench)
@@ -96,3 +96,7 @@ compare "the 32767-record log gzipped (-6) to JSON (in a shell)" "$(size one.log
 peak "1000 logs to JSON, default -j" "$binary" -f json logs/*
 peak "256 MiB log to JSON, default -j" "$binary" -f json big.log
 peak "256 MiB log to JSON, -j 1" "$binary" -f json -j 1 big.log
+# The row tables hold the log's rows until they are written.
+for table in calls transfers events; do
+  peak "256 MiB log to CSV, --table $table" "$binary" -f csv --table "$table" big.log
+done

@@ -2,7 +2,9 @@
 // figures of the calls, and written in every format. The JSON must parse, the text must hold no
 // control byte but the line end, and every table of the CSV must read back strictly by RFC 4180
 // (every row as many fields as its header, quotation marks balanced, CR LF after every row, no
-// other control byte), whatever the log holds.
+// other control byte), whatever the log holds. Tallied once more keeping its rows: the same
+// counts, the events counted by kind give the counters, and the row tables read back as CSV and
+// as JSON Lines (every line one object).
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "render/byte_sink.hpp"
 #include "render/csv.hpp"
 #include "render/json.hpp"
+#include "render/jsonl.hpp"
 #include "render/text.hpp"
 
 namespace {
@@ -75,14 +78,82 @@ std::vector<std::vector<std::string>> strict_csv_rows(std::string_view text) {
   return rows;
 }
 
-std::string csv_of(lwt::CsvTable kind, const lwt::LogReport& report, const lwt::LogReport& whole) {
+std::string csv_of(lwt::CsvTable kind, const lwt::LogReport& report, const lwt::LogReport* whole) {
   lwt::StringSink bytes;
   {
     lwt::CsvReport csv(bytes, kind);
     csv.log(report);
-    csv.end(&whole);
+    csv.end(whole);
   }
   return bytes.bytes();
+}
+
+std::vector<nlohmann::json> jsonl_of(lwt::CsvTable kind, const lwt::LogReport& report) {
+  lwt::StringSink bytes;
+  {
+    lwt::JsonLinesReport jsonl(bytes, kind);
+    jsonl.log(report);
+    jsonl.end(nullptr);
+  }
+  std::vector<nlohmann::json> objects;
+  std::string_view text = bytes.bytes();
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) std::abort();                // a line without its LF
+    objects.push_back(nlohmann::json::parse(text.substr(0, end)));  // throws if malformed
+    if (!objects.back().is_object()) std::abort();
+    text.remove_prefix(end + 1);
+  }
+  return objects;
+}
+
+// The log tallied keeping every row: its counts are the plain tally's, and its events counted by
+// kind are the counters.
+void check_rows(const lwt::LogItem& item, lwt::TallySettings settings,
+                const lwt::LogReport& plain) {
+  settings.rows = lwt::RowTables{true, true, true};
+  const lwt::LogReport report = lwt::tally_log(item, settings);
+  if (report.failed() != plain.failed()) std::abort();
+  if (report.failed()) return;
+  const lwt::CallerStatistics& s = report.tally.statistics;
+  const lwt::CallerStatistics& t = plain.tally.statistics;
+  if (s.files_downloaded != t.files_downloaded || s.downloads_xmodem != t.downloads_xmodem ||
+      s.password_failures != t.password_failures || s.logons_denied != t.logons_denied ||
+      s.session_tenths != t.session_tenths ||
+      report.tally.calls.user_calls != plain.tally.calls.user_calls) {
+    std::abort();
+  }
+  const lwt::LogRows& rows = *report.rows;
+  std::int64_t downloads = 0;
+  std::int64_t denied = 0;
+  std::int64_t sysop = 0;
+  std::int64_t records = 0;
+  std::int64_t before = 0;
+  for (const lwt::EventRow& event : rows.events) {
+    if (event.record <= before) std::abort();  // in file order
+    before = event.record;
+    downloads += event.kind == lwt::LineKind::files_downloaded ? 1 : 0;
+    denied += event.kind == lwt::LineKind::logon_denied ? 1 : 0;
+    sysop += event.kind == lwt::LineKind::sysop_session ? 1 : 0;
+    const bool pair = event.kind == lwt::LineKind::logon ||
+                      event.kind == lwt::LineKind::logon_denied ||
+                      event.kind == lwt::LineKind::sysop_session;
+    records += pair ? 2 : 1;
+  }
+  if (downloads != s.files_downloaded || denied != s.logons_denied || sysop != s.sysop_sessions)
+    std::abort();
+  if (!settings.dates.limits() && !report.tally.cut_at_front && records != report.tally.records)
+    std::abort();
+  if (static_cast<std::int64_t>(rows.calls.size()) !=
+      report.tally.calls.user_calls + report.tally.calls.sysop_calls) {
+    std::abort();
+  }
+  for (const lwt::CsvTable kind :
+       {lwt::CsvTable::calls, lwt::CsvTable::transfers, lwt::CsvTable::events}) {
+    const auto csv_rows = strict_csv_rows(csv_of(kind, report, nullptr));
+    const std::vector<nlohmann::json> objects = jsonl_of(kind, report);
+    if (csv_rows.size() != objects.size() + 1) std::abort();
+  }
 }
 
 }  // namespace
@@ -136,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        {lwt::CsvTable::summary, lwt::CsvTable::downloads, lwt::CsvTable::hours,
         lwt::CsvTable::weekdays, lwt::CsvTable::days, lwt::CsvTable::speeds, lwt::CsvTable::callers,
         lwt::CsvTable::cities, lwt::CsvTable::files}) {
-    const auto rows = strict_csv_rows(csv_of(kind, report, whole));
+    const auto rows = strict_csv_rows(csv_of(kind, report, &whole));
     if (kind == lwt::CsvTable::summary && rows.size() != 1 + logs) std::abort();
     if (kind == lwt::CsvTable::hours && rows.size() != 1 + 24 * logs) std::abort();
     if (kind == lwt::CsvTable::downloads) {
@@ -157,5 +228,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (row != rows.size()) std::abort();
     }
   }
+  check_rows(item, settings, report);
   return 0;
 }

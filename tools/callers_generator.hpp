@@ -1269,4 +1269,57 @@ inline std::string expected_counts_text(const ExpectedCounts& e) {
   return out;
 }
 
+// Every call, transfer and line of the log (of the sessions counted, with counted_days), one
+// JSON object a line in file order: "table" (calls, transfers or events) and the columns of
+// that table as the program names them, each text as the hexadecimal digits of its bytes
+// (name_hex, city_hex, file_hex, text_hex; text_hex null for an empty record).
+inline std::string expected_rows_text(const ExpectedCounts& e) {
+  static constexpr char hex[] = "0123456789abcdef";
+  const auto hex_text = [](std::string_view bytes) {
+    std::string out = "\"";
+    for (const char c : bytes) {
+      out += hex[static_cast<unsigned char>(c) >> 4];
+      out += hex[static_cast<unsigned char>(c) & 15];
+    }
+    return out + "\"";
+  };
+  const auto call_record = [](int record) {
+    return record == 0 ? std::string("null") : std::to_string(record);
+  };
+  std::string out;
+  for (const WrittenCall& call : e.calls) {
+    if (!call.counted) continue;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    generator_detail::civil_from_days(call.minute / 1440, year, month, day);
+    out += "{\"table\":\"calls\",\"record\":" + std::to_string(call.record) + ",\"date\":\"" +
+           std::to_string(year) + "-" + generator_detail::two_digits(month) + "-" +
+           generator_detail::two_digits(day) + "\",\"time\":\"" +
+           generator_detail::two_digits(call.minute % 1440 / 60) + ":" +
+           generator_detail::two_digits(call.minute % 60) +
+           "\",\"sysop\":" + (call.sysop ? "true" : "false") +
+           ",\"name_hex\":" + hex_text(call.name) + ",\"city_hex\":" + hex_text(call.city) +
+           ",\"speed\":" + std::to_string(call.speed) +
+           ",\"connect_seconds\":" + std::to_string(call.duration_seconds) +
+           ",\"downloads\":" + std::to_string(call.downloads) +
+           ",\"uploads\":" + std::to_string(call.uploads) + "}\n";
+  }
+  for (const WrittenLine& line : e.lines) {
+    if (!line.counted || !line.transfer) continue;
+    out += "{\"table\":\"transfers\",\"record\":" + std::to_string(line.record) +
+           ",\"call_record\":" + call_record(line.call_record) + ",\"direction\":\"" +
+           (line.kind == "files_downloaded" ? "download" : "upload") +
+           "\",\"file_hex\":" + hex_text(line.file) + ",\"protocol\":\"" +
+           (line.xmodem ? "xmodem" : "ascii") + "\"}\n";
+  }
+  for (const WrittenLine& line : e.lines) {
+    if (!line.counted) continue;
+    out += "{\"table\":\"events\",\"record\":" + std::to_string(line.record) +
+           ",\"call_record\":" + call_record(line.call_record) + ",\"kind\":\"" + line.kind +
+           "\",\"text_hex\":" + (line.kind == "empty" ? "null" : hex_text(line.bytes)) + "}\n";
+  }
+  return out;
+}
+
 }  // namespace lwt::tools

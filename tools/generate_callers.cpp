@@ -1,13 +1,15 @@
 // Writes a sample CALLERS log made by callers_generator.hpp.
 //
 //   generate_callers [--seed N] [--records N] [--distinct-files N] [--overflow] [--random-bytes]
-//                    [--since YYYY-MM-DD] [--until YYYY-MM-DD] [--expect] OUT
+//                    [--since YYYY-MM-DD] [--until YYYY-MM-DD] [--expect] [--expect-rows] OUT
 //
 // --overflow makes a log with more than 500 different downloaded file names; --random-bytes
 // mixes in control bytes, high bytes and garbage records (the counts stay known); --expect
 // prints on standard output the counts that a scan of the log must arrive at. With --since or
 // --until the log is the same, and --expect prints the counts of the sessions whose logon day
-// lies in that range, both ends included.
+// lies in that range, both ends included. --expect-rows prints every call, transfer and line of
+// those sessions as the row tables must hold them (expected_rows_text), after the counts when
+// both are asked for.
 //
 // The bundled sample log is made with:
 //
@@ -32,7 +34,7 @@ namespace {
 constexpr std::string_view usage =
     "usage: generate_callers [--seed N] [--records N] [--distinct-files N] [--overflow]\n"
     "                        [--random-bytes] [--since YYYY-MM-DD] [--until YYYY-MM-DD]\n"
-    "                        [--expect] OUT\n";
+    "                        [--expect] [--expect-rows] OUT\n";
 
 template <typename Number>
 bool read_number(std::string_view text, Number& value) {
@@ -56,6 +58,7 @@ int run(int argc, char** argv) {
   std::optional<long> since;
   std::optional<long> until;
   bool expect = false;
+  bool expect_rows = false;
   std::string out_name;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -78,6 +81,8 @@ int run(int argc, char** argv) {
       until = day_number(argv[++i]);
     } else if (argument == "--expect") {
       expect = true;
+    } else if (argument == "--expect-rows") {
+      expect_rows = true;
     } else if (!argument.empty() && argument[0] != '-' && out_name.empty()) {
       out_name = argument;
     } else {
@@ -104,6 +109,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   if (expect) std::cout << lwt::tools::expected_counts_text(log.expected);
+  if (expect_rows) std::cout << lwt::tools::expected_rows_text(log.expected);
   return 0;
 }
 

@@ -120,6 +120,47 @@ for name, r in logs.items():
         sum(o["downloads"] for o in calls if o["sysop"]), name
 EOF
 
+# Every row as the generator's account of the log has it, with and without dates: its texts
+# are the bytes it wrote, read as code page 437.
+"$GENERATOR" --seed 81 --records 5000 --random-bytes --expect-rows ONE >account.jsonl
+"$GENERATOR" --seed 81 --records 5000 --random-bytes --since 1986-10-20 --until 1986-11-05 \
+  --expect-rows ONE >dated-account.jsonl
+for table in calls transfers events; do
+  run_lwt -q -f jsonl --table "$table" --since 1986-10-20 --until 1986-11-05 ONE
+  expect_status 0 "jsonl $table with dates"
+  cp "$OUT" "dated-$table.jsonl"
+done
+/usr/bin/python3 - <<'EOF' || fail "the rows are not the generator's account"
+import json
+
+def account(path):
+    rows = {"calls": [], "transfers": [], "events": []}
+    for line in open(path, encoding="ascii"):
+        row = json.loads(line)
+        table = row.pop("table")
+        rows[table].append({key[:-4] if key.endswith("_hex") else key:
+                            bytes.fromhex(value).decode("cp437")
+                            if key.endswith("_hex") and value is not None else value
+                            for key, value in row.items()})
+    return rows
+
+def program(path):
+    rows = []
+    for line in open(path, encoding="utf-8"):
+        row = json.loads(line)
+        if row.pop("log") == "ONE":
+            rows.append(row)
+    return rows
+
+for prefix, expected in (("", account("account.jsonl")),
+                         ("dated-", account("dated-account.jsonl"))):
+    for table in ("calls", "transfers", "events"):
+        got = program(prefix + table + (".jsonl" if prefix else ".ndjson"))
+        assert len(got) == len(expected[table]) > 0, (prefix, table, len(got))
+        for g, e in zip(got, expected[table]):
+            assert g == e, (prefix, table, g, e)
+EOF
+
 # A date filter keeps the rows of the sessions within its dates: counted by kind, the events
 # give the filtered report's counters.
 run_lwt -q -f json --since 1986-10-20 --until 1986-11-05 ONE
