@@ -51,6 +51,14 @@ for table in calls transfers events; do
 done
 dbcheck rows new/board.db A A.calls.csv A.transfers.csv A.events.csv
 
+# Every row of the generator's account of a log with control bytes, high bytes and garbage.
+generate R 14 3000 --random-bytes
+"$GENERATOR" --seed 14 --records 3000 --random-bytes --expect-rows R.copy >R.rows
+cmp -s R R.copy || fail "the generator wrote another log with its account"
+run_lwt -q -o account.db R
+expect_status 0 "-o account.db R"
+dbcheck account account.db R R.rows
+
 # A log made by hand: activity before the first logon, the hour 12, February 29, a date that
 # does not read, a control byte, a denied logon and the line after it, an empty record.
 /usr/bin/python3 - <<'EOF'

@@ -15,6 +15,10 @@ differs and exits 1, or exits 0.
       The newest log named NAME holds, row by row and field by field, the rows of the CSV tables
       calls, transfers and events of the same log (-f csv --table ...): the same texts (CSV's
       leading ' before a formula-like text aside), numbers and nulls.
+  database_check.py account DB NAME ROWS
+      The newest log named NAME holds exactly the rows of the generator's account ROWS
+      (generate_callers --expect-rows: one JSON object a line, texts as hex bytes): every call,
+      transfer and line, their texts as the database writes them and each line's bytes in raw.
   database_check.py hold DB READY GO OUT
       A reader: opens DB, reads the number of logs and the sum of all_calls inside a read
       transaction, makes the file READY, waits (at most 30 s) for the file GO, reads them again in
@@ -196,6 +200,46 @@ def check_rows(db_path, name, *csv_paths):
             expect_equal("%s %s row" % (name, table), got_row, expected_row)
 
 
+def log_text(hex_bytes):
+    """The bytes of a log as the database writes them: code page 437 characters, escaped."""
+    return None if hex_bytes is None else visible(bytes.fromhex(hex_bytes).decode("cp437"))
+
+
+def check_account(db_path, name, rows_path):
+    db = connect(db_path)
+    log = newest_log(db, name)
+    expected = {"calls": [], "transfers": [], "events": []}
+    with open(rows_path, encoding="utf-8") as f:
+        for line in f:
+            row = json.loads(line)
+            table = row["table"]
+            if table == "calls":
+                expected[table].append([
+                    row["record"], row["date"], row["time"], int(row["sysop"]),
+                    log_text(row["name_hex"]), log_text(row["city_hex"]), row["speed"],
+                    row["connect_seconds"], row["downloads"], row["uploads"]])
+            elif table == "transfers":
+                expected[table].append([
+                    row["record"], row["call_record"], row["direction"], log_text(row["file_hex"]),
+                    row["protocol"]])
+            else:
+                raw = row["text_hex"]
+                expected[table].append([
+                    row["record"], row["call_record"], row["kind"], log_text(raw),
+                    None if raw is None else raw.upper()])
+    columns = {
+        "calls": "record, date, time, sysop, name, city, speed, connect_seconds, downloads, uploads",
+        "transfers": "record, call_record, direction, file, protocol",
+        "events": "record, call_record, kind, text, CASE WHEN raw IS NULL THEN NULL ELSE hex(raw) END",
+    }
+    for table, rows in expected.items():
+        got = [list(r) for r in db.execute(
+            "SELECT %s FROM %s WHERE log = ? ORDER BY record" % (columns[table], table), (log,))]
+        expect_equal("%s %s: rows" % (name, table), len(got), len(rows))
+        for got_row, expected_row in zip(got, rows):
+            expect_equal("%s %s row" % (name, table), got_row, expected_row)
+
+
 def read_expect(path):
     values = {}
     downloads = {}
@@ -255,7 +299,8 @@ def hold(db_path, ready, go, out):
 def main():
     command, args = sys.argv[1], sys.argv[2:]
     try:
-        {"figures": check_figures, "expect": check_expect, "rows": check_rows, "hold": hold}[command](*args)
+        {"figures": check_figures, "expect": check_expect, "rows": check_rows,
+         "account": check_account, "hold": hold}[command](*args)
     except Mismatch as mismatch:
         print("%s: %s" % (command, mismatch), file=sys.stderr)
         return 1
