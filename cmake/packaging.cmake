@@ -48,6 +48,8 @@ install(CODE "
   endif()
 ")
 install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright DESTINATION ${LWT_DOC_DIR})
+# The schema of -f sqlite, column by column, for those who query the database.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/schema.sql DESTINATION ${LWT_DOC_DIR})
 
 
 # Debian's package of a native program keeps a changelog; one entry for the version built,
@@ -103,6 +105,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps finds the libraries linked (libsqlite3 for -f sqlite, the C library).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${LWT_RUNTIME_DEPENDS}")
 include(CPack)

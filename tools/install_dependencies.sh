@@ -25,6 +25,8 @@ if [ "$want_build" = 1 ]; then
   pkg-config --exists libarchive 2>/dev/null || missing+=(libarchive-dev)
   # gzip streams are expanded with zlib, which checks each member's CRC-32 and length.
   have_header zlib.h || missing+=(zlib1g-dev)
+  # -f sqlite writes through the system's SQLite library.
+  have_header sqlite3.h || missing+=(libsqlite3-dev)
   have_header benchmark/benchmark.h || missing+=(libbenchmark-dev)
   # The tests read the JSON report back with it; a benchmark compares its writer with the report's.
   have_header nlohmann/json.hpp || missing+=(nlohmann-json3-dev)
@@ -42,6 +44,8 @@ if [ "$want_test" = 1 ]; then
   command -v xz >/dev/null || missing+=(xz-utils)
   command -v zstd >/dev/null || missing+=(zstd)
   command -v lzip >/dev/null || missing+=(lzip)
+  # The database of -f sqlite read back by the sqlite3 command (and Python's own sqlite3).
+  command -v sqlite3 >/dev/null || missing+=(sqlite3)
   command -v compress >/dev/null || missing+=(ncompress)
   command -v zip >/dev/null || missing+=(zip)
   command -v 7zz >/dev/null || missing+=(7zip)

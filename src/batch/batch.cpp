@@ -31,10 +31,12 @@
 #include "io/log_inputs.hpp"
 #include "io/replacement_file.hpp"
 #include "io/signal_watch.hpp"
+#include "io/sqlite_database.hpp"
 #include "io/state_file.hpp"
 #include "io/written_files.hpp"
 #include "render/byte_sink.hpp"
 #include "render/figures.hpp"
+#include "render/sqlite.hpp"
 
 namespace lwt {
 
@@ -126,6 +128,7 @@ class BatchRun {
   // Each step that can refuse the run gives its exit status then, said on err.
   std::optional<int> open_state();
   std::optional<int> open_output();
+  std::optional<int> open_database();
   std::optional<int> make_writer();
   void start_progress();
   // A message begins a line of its own: never after the progress line's figures.
@@ -148,6 +151,7 @@ class BatchRun {
   TallySettings settings_;
   RunHeader header_;
   std::optional<OutputFile> output_file_;
+  std::optional<SqliteDatabase> database_;  // -f sqlite: the output, in its transaction
   StandardOutput standard_output_;
   WrittenFiles written_;
   std::optional<StateRun> own_state_;
@@ -201,6 +205,10 @@ int BatchRun::run() {
     LogInputs inputs(options_.logs, input_settings_);
     read_logs(inputs);
     return finish();
+  } catch (const DatabaseError& failure) {
+    if (progress_) progress_->finish();
+    tell(decode_name(*options_.output_path), failure.what());
+    return 1;
   } catch (const OutputFileError& failure) {
     // A reader of standard output that went away ends the run as its signal would (quietly, as
     // any program in a pipeline); every other failure is said. A temporary output file is
@@ -252,6 +260,7 @@ std::optional<int> BatchRun::open_state() {
 
 std::optional<int> BatchRun::open_output() {
   if (!options_.output_path) return std::nullopt;
+  if (options_.format == OutputFormat::sqlite) return open_database();
   try {
     output_file_.emplace(*options_.output_path, &signals_);
   } catch (const OutputFileError& failure) {
@@ -279,13 +288,40 @@ std::optional<int> BatchRun::open_output() {
   return std::nullopt;
 }
 
+std::optional<int> BatchRun::open_database() {
+  const std::string& path = *options_.output_path;
+  try {
+    database_.emplace(path);
+  } catch (const DatabaseError& failure) {
+    say(err_, decode_name(path), failure.what());
+    return 1;
+  }
+  // Each log's fingerprint is read with it, and every call, transfer and line kept.
+  settings_.first_bytes = fingerprint_bytes;
+  settings_.rows = RowTables{true, true, true};
+  // The folder walk passes over the database, its link's target, its temporary file and the
+  // files SQLite keeps beside it while it writes.
+  std::vector<std::string> names = {path};
+  try {
+    names.push_back(replaced_file_name(path));
+  } catch (const ProgramError&) {
+  }
+  for (const std::string& name : std::vector<std::string>(names)) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) names.push_back(name + suffix);
+  }
+  for (const std::string& name : names) written_.add_name(name);
+  if (database_->is_new()) written_.add_descriptor(database_->descriptor());
+  input_settings_.written = &written_;
+  return std::nullopt;
+}
+
 std::optional<int> BatchRun::make_writer() {
   // The text report read on a terminal is held until it is complete, for the pager.
   pager_ = pager_command(options_, isatty(STDOUT_FILENO) == 1, std::getenv("PAGER"));
   ByteSink& out = output_file_ ? static_cast<ByteSink&>(*output_file_)
                   : pager_     ? static_cast<ByteSink&>(paged_)
                                : standard_output_;
-  writer_ = make_report_writer(options_, out);
+  writer_ = make_report_writer(options_, out, database_ ? &*database_ : nullptr);
   if (!writer_) {
     std::fputs("logwatchtally: this format is not available in this build\n", err_);
     return 2;
@@ -434,6 +470,17 @@ int BatchRun::finish() {
     return 1;
   }
   if (output_file_) output_file_->commit();
+  if (database_) {
+    if (database_->is_new() && logs_read_ == 0 && !all_reported_) {
+      // No log could be read: no new database is left for a run that read nothing.
+      database_.reset();
+      return 1;
+    }
+    // An existing database keeps the reasons of the logs that could not be read.
+    if (const std::optional<std::string> left = database_->commit()) {
+      tell(decode_name(*options_.output_path), *left);
+    }
+  }
   // The report is complete: the state that goes with it takes the old one's place.
   save_state();
   if (!output_file_ && (!pager_ || !show_in_pager(*pager_, paged_.bytes(), signals_))) {

@@ -10,7 +10,7 @@ namespace {
 
 using Fault = std::optional<std::string>;
 
-constexpr std::array<Named<OutputFormat>, 7> format_names{{
+constexpr std::array<Named<OutputFormat>, 8> format_names{{
     {"text", OutputFormat::text},
     {"hardcopy", OutputFormat::hardcopy},
     {"json", OutputFormat::json},
@@ -18,6 +18,7 @@ constexpr std::array<Named<OutputFormat>, 7> format_names{{
     {"html", OutputFormat::html},
     {"bulletin", OutputFormat::bulletin},
     {"jsonl", OutputFormat::jsonl},
+    {"sqlite", OutputFormat::sqlite},
 }};
 
 constexpr std::array<Named<CsvTable>, 15> table_names{{
@@ -52,7 +53,7 @@ constexpr std::array<Named<LogOrder>, 3> order_names{{
 }};
 
 // The format an output file's extension stands for, in any case (names from DOS keep theirs).
-constexpr std::array<Named<OutputFormat>, 8> extension_formats{{
+constexpr std::array<Named<OutputFormat>, 11> extension_formats{{
     {".txt", OutputFormat::text},
     {".json", OutputFormat::json},
     {".csv", OutputFormat::csv},
@@ -61,6 +62,9 @@ constexpr std::array<Named<OutputFormat>, 8> extension_formats{{
     {".ans", OutputFormat::bulletin},
     {".jsonl", OutputFormat::jsonl},
     {".ndjson", OutputFormat::jsonl},
+    {".db", OutputFormat::sqlite},
+    {".sqlite", OutputFormat::sqlite},
+    {".sqlite3", OutputFormat::sqlite},
 }};
 
 template <typename Value, std::size_t count>
@@ -104,19 +108,21 @@ constexpr OptionRow rows[] = {
         .values = OptionValues::choice,
         .choices = format_choices,
         .summary = "the format of the report",
-        .help = "text, hardcopy, json, csv, html, bulletin or jsonl; by\n"
-                "default from the name of -o (.txt text, .json json,\n"
-                ".csv csv, .html or .htm html, .ans bulletin, .jsonl\n"
-                "or .ndjson jsonl), text without -o",
+        .help = "text, hardcopy, json, csv, html, bulletin, jsonl or\n"
+                "sqlite; by default from the name of -o (.txt text,\n"
+                ".json json, .csv csv, .html or .htm html, .ans\n"
+                "bulletin, .jsonl or .ndjson jsonl, .db, .sqlite or\n"
+                ".sqlite3 sqlite), text without -o",
         .manual = R"roff(the format of the reports:
 .BR text ,
 .BR hardcopy ,
 .BR json ,
 .BR csv ,
 .BR html ,
-.B bulletin
-or
+.BR bulletin ,
 .B jsonl
+or
+.B sqlite
 (see
 .BR FORMATS ).
 By default the format follows the extension of the
@@ -133,7 +139,9 @@ html,
 .B .ans
 bulletin,
 .BR .jsonl " or " .ndjson
-jsonl; any other name needs
+jsonl,
+.BR .db ", " .sqlite " or " .sqlite3
+sqlite; any other name needs
 .BR \-f .
 Without
 .BR \-o ,
@@ -142,7 +150,7 @@ text.)roff",
           const auto format = value_named(format_names, argument);
           if (!format) {
             return "invalid format " + in_quotes(argument) +
-                   " (text, hardcopy, json, csv, html, bulletin or jsonl)";
+                   " (text, hardcopy, json, csv, html, bulletin, jsonl or sqlite)";
           }
           read.options.format = *format;
           read.format_given = true;

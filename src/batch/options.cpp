@@ -129,9 +129,14 @@ std::optional<std::string> check_whole_command(BatchOptions& options, bool forma
     const std::optional<OutputFormat> format = format_of_extension(*options.output_path);
     if (!format) {
       return "cannot tell the format from the name " + in_quotes(*options.output_path) +
-             " (.txt, .json, .csv, .html, .htm, .ans, .jsonl or .ndjson); give -f FORMAT";
+             " (.txt, .json, .csv, .html, .htm, .ans, .jsonl, .ndjson, .db, .sqlite or"
+             " .sqlite3); give -f FORMAT";
     }
     options.format = *format;
+  }
+  // A database is a file changed in place: standard output cannot hold one.
+  if (options.format == OutputFormat::sqlite && !options.output_path) {
+    return "-f sqlite needs -o FILE (not standard output)";
   }
   if (table_given && options.format != OutputFormat::csv && options.format != OutputFormat::jsonl) {
     return "--table is for -f csv and -f jsonl only";

@@ -19,7 +19,7 @@
 
 namespace lwt {
 
-enum class OutputFormat { text, hardcopy, json, csv, html, bulletin, jsonl };
+enum class OutputFormat { text, hardcopy, json, csv, html, bulletin, jsonl, sqlite };
 enum class DayGrouping { day, week, month, year };
 
 inline constexpr unsigned minimum_refresh_seconds = 5;

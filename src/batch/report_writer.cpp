@@ -14,6 +14,7 @@
 #include "render/json.hpp"
 #include "render/jsonl.hpp"
 #include "render/renderer.hpp"
+#include "render/sqlite.hpp"
 #include "render/text.hpp"
 
 namespace lwt {
@@ -65,7 +66,8 @@ call_tables::Settings call_table_settings(const BatchOptions& options) {
   return settings;
 }
 
-RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out) {
+RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out,
+                                 SqliteDatabase* database) {
   const call_tables::Settings tables = call_table_settings(options);
   switch (options.format) {
     case OutputFormat::hardcopy:
@@ -103,14 +105,20 @@ RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out) {
         settings.period = tables.period();
         return std::make_unique<BulletinReport>(out, settings);
       };
+    case OutputFormat::sqlite:
+      if (database == nullptr) return nullptr;
+      return [database](const RunHeader& header) {
+        return std::make_unique<SqliteReport>(*database, header.since, header.until);
+      };
   }
   return nullptr;
 }
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, ByteSink& out) {
-  RendererWriter::Make make = renderer_of(options, out);
+std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, ByteSink& out,
+                                                 SqliteDatabase* database) {
+  RendererWriter::Make make = renderer_of(options, out, database);
   if (!make) return nullptr;
   return std::make_unique<RendererWriter>(std::move(make));
 }

@@ -53,7 +53,11 @@ class ReportWriter {
   virtual std::optional<std::string> end(const LogReport* combined) = 0;
 };
 
-// None for a format this build cannot write.
-std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, ByteSink& out);
+class SqliteDatabase;
+
+// None for a format this build cannot write. A database (-f sqlite) is written into `database`,
+// not through `out`.
+std::unique_ptr<ReportWriter> make_report_writer(const BatchOptions& options, ByteSink& out,
+                                                 SqliteDatabase* database = nullptr);
 
 }  // namespace lwt

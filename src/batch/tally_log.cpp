@@ -213,6 +213,19 @@ LogReport tally_log_read(const LogItem& item, const TallySettings& settings,
 
 }  // namespace
 
+// The first complete records of a log read, as many as make `count` bytes at most.
+std::string first_bytes_of(const LogItem& item, const Tally& tally, std::size_t count) {
+  const std::unique_ptr<RecordSource> source = item.open();
+  const std::int64_t records = std::min<std::int64_t>(
+      tally.records, static_cast<std::int64_t>(count / RecordSource::record_length));
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(records) * RecordSource::record_length);
+  for (std::int64_t number = 1; number <= records; ++number) {
+    bytes.append(source->read_record(number));
+  }
+  return bytes;
+}
+
 // A log whose tally takes more memory than the system gives fails alone: the memory of its
 // tables is given back as the failure unwinds, and the other logs are still read.
 LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
@@ -220,6 +233,15 @@ LogReport tally_log_watched(const LogItem& item, const TallySettings& settings,
   LogReport report;
   try {
     report = tally_log_read(item, settings, stop, cores, signals_fd);
+    if (settings.first_bytes > 0 && !report.failed()) {
+      try {
+        report.first_bytes = first_bytes_of(item, report.tally, settings.first_bytes);
+      } catch (const ProgramError& error) {
+        report = LogReport{};
+        report.name = item.name;
+        report.failure = "cannot be read (error " + std::to_string(error.number()) + ")";
+      }
+    }
   } catch (const std::bad_alloc&) {
     report = LogReport{};
     report.name = item.name;

@@ -31,6 +31,9 @@ struct TallySettings {
   std::function<void(const LogReport&)> log_ended;
   // With --state: a plain-file log goes on from its entry and leaves a new one.
   StateRun* state = nullptr;
+  // The bytes of a log's first complete records that its report keeps (LogReport::first_bytes);
+  // 0: none.
+  std::size_t first_bytes = 0;
   // The row tables to keep. A log whose rows are kept is read whole by one core, and not from
   // its entry of the state file (which stays as it was).
   RowTables rows;

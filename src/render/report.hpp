@@ -27,6 +27,9 @@ struct LogReport {
   // What the run found across its logs, for the combined report: "NAME: same content as
   // OTHER" for each log that repeats one before it. Code page 437, as every note.
   std::vector<std::string> run_notes;
+  // The log's first complete records, up to 64 of them (4 KiB), as they were read: its
+  // fingerprint in a database. Read only for a run that asks for them.
+  std::string first_bytes;
   // Every call, transfer and line of the log read, when a row table was asked for (the tables
   // asked for only); none otherwise, and for the combined report.
   std::shared_ptr<const LogRows> rows;

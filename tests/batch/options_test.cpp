@@ -223,6 +223,9 @@ TEST(ParseCommandLine, FormatFromTheOutputName) {
       {"/tmp/x.y.json", OutputFormat::json},
       {"calls.jsonl", OutputFormat::jsonl},
       {"CALLS.NDJSON", OutputFormat::jsonl},
+      {"board.db", OutputFormat::sqlite},
+      {"BOARD.SQLITE", OutputFormat::sqlite},
+      {"history/board.sqlite3", OutputFormat::sqlite},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
@@ -270,26 +273,28 @@ TEST(ParseCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"a", "--form"}, "option '--format' requires an argument"},
       {{"a", "--since"}, "option '--since' requires an argument"},
       {{"-f", "xml", "a"},
-       "invalid format 'xml' (text, hardcopy, json, csv, html, bulletin or jsonl)"},
+       "invalid format 'xml' (text, hardcopy, json, csv, html, bulletin, jsonl or sqlite)"},
       {{"-f", "JSON", "a"},
-       "invalid format 'JSON' (text, hardcopy, json, csv, html, bulletin or jsonl)"},
+       "invalid format 'JSON' (text, hardcopy, json, csv, html, bulletin, jsonl or sqlite)"},
       // -f takes the next element even when it is --.
       {{"-f", "--", "a"},
-       "invalid format '--' (text, hardcopy, json, csv, html, bulletin or jsonl)"},
+       "invalid format '--' (text, hardcopy, json, csv, html, bulletin, jsonl or sqlite)"},
       {{"-o", "report.pdf", "a"},
        "cannot tell the format from the name 'report.pdf' (.txt, .json, .csv, .html, .htm, .ans,"
-       " .jsonl or .ndjson); give -f FORMAT"},
+       " .jsonl, .ndjson, .db, .sqlite or .sqlite3); give -f FORMAT"},
       {{"-o", "report", "a"},
        "cannot tell the format from the name 'report' (.txt, .json, .csv, .html, .htm, .ans,"
-       " .jsonl or .ndjson); give -f FORMAT"},
+       " .jsonl, .ndjson, .db, .sqlite or .sqlite3); give -f FORMAT"},
       {{"-o", "json.d/report", "a"},
        "cannot tell the format from the name 'json.d/report' (.txt, .json, .csv, .html, .htm, .ans,"
-       " .jsonl or .ndjson); give -f FORMAT"},
+       " .jsonl, .ndjson, .db, .sqlite or .sqlite3); give -f FORMAT"},
       {{"--table", "downloads", "-f", "json", "a"}, "--table is for -f csv and -f jsonl only"},
       {{"--table", "summary", "a"}, "--table is for -f csv and -f jsonl only"},
       {{"--table", "nope", "-f", "csv", "a"},
        "invalid table 'nope' (summary, downloads, hours, weekdays, days, speeds, callers, cities,"
        " files, weeks, months, years, calls, transfers or events)"},
+      {{"-f", "sqlite", "a"}, "-f sqlite needs -o FILE (not standard output)"},
+      {{"-f", "sqlite", "-o", "-", "a"}, "-f sqlite needs -o FILE (not standard output)"},
       {{"--ascii", "a"}, "--ascii is for -f bulletin only"},
       {{"--no-names", "-o", "r.json", "a"}, "--no-names is for -f bulletin only"},
       {{"--since", "2024-02-01", "--until", "2024-01-31", "a"}, "--since is after --until"},

@@ -55,7 +55,7 @@ for name in report.txt REPORT.TXT report.json Report.Json report.csv R.CSV; do
 done
 for name in report.pdf report noextension.json.bak; do
   run_lwt -o "$name" CALLERS
-  expect_usage_error "cannot tell the format from the name '$name' (.txt, .json, .csv, .html, .htm, .ans, .jsonl or .ndjson); give -f FORMAT" \
+  expect_usage_error "cannot tell the format from the name '$name' (.txt, .json, .csv, .html, .htm, .ans, .jsonl, .ndjson, .db, .sqlite or .sqlite3); give -f FORMAT" \
     "-o $name"
   [ ! -e "$name" ] || fail "-o $name without -f wrote the file"
 done
@@ -79,7 +79,7 @@ invalid option -- 'x'|-x CALLERS
 option '--output' requires an argument|CALLERS --output
 option requires an argument -- 'o'|CALLERS -o
 option '--com' is ambiguous|--com CALLERS
-invalid format 'pdf' (text, hardcopy, json, csv, html, bulletin or jsonl)|-f pdf CALLERS
+invalid format 'pdf' (text, hardcopy, json, csv, html, bulletin, jsonl or sqlite)|-f pdf CALLERS
 invalid number of jobs '0' (1 or more)|-j 0 CALLERS
 invalid number of jobs 'many' (1 or more)|-j many CALLERS
 invalid date '2024-02-30' for --since (YYYY-MM-DD, a calendar date)|--since 2024-02-30 CALLERS

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # cpack -G DEB makes a package for /usr: it unpacks into a scratch root (dpkg -x) and runs there,
-# its Depends names libarchive (loaded at run time) and the C library, lintian finds no error,
+# its Depends names libarchive (loaded at run time), libsqlite3 and the C library, lintian finds no error,
 # bash completes -f with the formats, the zsh and fish files parse, and --help, the man page and
 # the three completions list the same long options. Without dpkg-deb the test skips, but not
 # under CI (CI=true).
@@ -27,11 +27,13 @@ deb=$(ls "$E2E_DIR"/package/logwatchtally_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -Eq '(^|, )libarchive[0-9]+ ' <<<"$depends" || fail "Depends lacks libarchive: $depends"
 grep -Eq '(^|, )libc6 ' <<<"$depends" || fail "Depends lacks the C library: $depends"
+grep -Eq '(^|, )libsqlite3-0 ' <<<"$depends" || fail "Depends lacks libsqlite3: $depends"
 
 dpkg -x "$deb" root
 usr=$E2E_DIR/root/usr
 for file in bin/logwatchtally share/man/man1/logwatchtally.1.gz \
-  share/doc/logwatchtally/copyright share/bash-completion/completions/logwatchtally \
+  share/doc/logwatchtally/copyright share/doc/logwatchtally/schema.sql \
+  share/bash-completion/completions/logwatchtally \
   share/zsh/vendor-completions/_logwatchtally share/fish/vendor_completions.d/logwatchtally.fish; do
   [ -s "$usr/$file" ] || fail "the package lacks /usr/$file"
 done
@@ -57,7 +59,7 @@ complete_bash() {
   bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _logwatchtally
     echo "${COMPREPLY[*]}"' - "$bash_file" "$@"
 }
-[ "$(complete_bash logwatchtally -f "")" = "text hardcopy json csv html bulletin jsonl" ] ||
+[ "$(complete_bash logwatchtally -f "")" = "text hardcopy json csv html bulletin jsonl sqlite" ] ||
   fail "bash after -f: $(complete_bash logwatchtally -f "")"
 [ "$(complete_bash logwatchtally --table = c)" = "callers cities calls" ] ||
   fail "bash after --table=: $(complete_bash logwatchtally --table = c)"
@@ -86,7 +88,7 @@ if need zsh "the zsh completion's syntax"; then
     grep -q bulletin zsh-screen.txt && break
     sleep 0.1
   done
-  grep -Eq '^bulletin +csv +hardcopy +html +json +jsonl +text *$' zsh-screen.txt ||
+  grep -Eq '^bulletin +csv +hardcopy +html +json +jsonl +sqlite +text *$' zsh-screen.txt ||
     fail "zsh after -f: $(cat zsh-screen.txt)"
 fi
 if need fish "the fish completion"; then
@@ -94,7 +96,7 @@ if need fish "the fish completion"; then
   # fish itself offers the formats after -f.
   HOME=$E2E_DIR fish --no-config -c "source '$fish_file'; complete -C 'logwatchtally -f '" |
     cut -f1 >fish-formats.txt
-  [ "$(tr '\n' ' ' <fish-formats.txt)" = "bulletin csv hardcopy html json jsonl text " ] ||
+  [ "$(tr '\n' ' ' <fish-formats.txt)" = "bulletin csv hardcopy html json jsonl sqlite text " ] ||
     fail "fish after -f: $(tr '\n' ' ' <fish-formats.txt)"
 fi
 
