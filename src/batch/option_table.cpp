@@ -412,9 +412,7 @@ and
 .BR \-\-until ,
 cut is partial: the text and HTML reports mark it
 .RB \(dq (17
-of 31 days)\(dq (the day and month tables only with
-.BR \-\-compare ,
-so that they read as before), JSON and CSV give its
+of 31 days)\(dq, JSON and CSV give its
 .B complete
 and
 .BR days_covered .)roff",

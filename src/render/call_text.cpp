@@ -161,9 +161,8 @@ void write_periods(const CallStatistics& calls, const call_tables::Settings& set
     if (const auto others = call_tables::last_period_other_words(rows)) out("  " + *others);
     out("");
   }
-  // The day and month tables as they always were; the others mark their partial periods and,
-  // with --compare, give each period's calls against the period before.
-  const bool marked = !settings.earlier_period_table();
+  // A partial period is marked (a day never is); with --compare each period's calls stand
+  // against the period before.
   std::vector<Column> columns = {
       {period.text_column, Align::left}, {"Calls"}, {"Connect"}, {"Downloads"}, {"Uploads"}};
   if (settings.compare) columns.push_back({"Change"});
@@ -171,7 +170,7 @@ void write_periods(const CallStatistics& calls, const call_tables::Settings& set
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const call_tables::PeriodRow& row = rows[k];
     std::string label = period.label(row.start);
-    if (marked && !row.complete()) label += " " + call_tables::partial_mark(row);
+    if (!row.complete()) label += " " + call_tables::partial_mark(row);
     std::vector<std::string> cells = {label, number(row.figures.calls),
                                       connect_time(row.figures.connect_tenths),
                                       number(row.figures.downloads), number(row.figures.uploads)};

@@ -399,12 +399,11 @@ void write_period_figures(std::string& out, const CallStatistics& calls,
                               std::string(period.unit) + "s without are left out)";
   table_head(out, period.key, caption,
              {period.html_column, "Calls", "Connect time", "Downloads", "Uploads"}, true);
-  // The day and month tables as they always were; the others mark their partial periods.
-  const bool marked = !settings.earlier_period_table();
+  // A partial period is marked (a day never is).
   for (const call_tables::PeriodRow& row : periods) {
     if (row.figures.calls == 0) continue;
     std::string label = period.label(row.start);
-    if (marked && !row.complete()) label += " " + call_tables::partial_mark(row);
+    if (!row.complete()) label += " " + call_tables::partial_mark(row);
     plain_row_head(out, label);
     count_cell(out, row.figures.calls);
     time_cell(out, row.figures.connect_tenths);

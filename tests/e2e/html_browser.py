@@ -550,14 +550,11 @@ def check_section(check, section, log, top):
         field = fields[period_key]
         expected = [d for d in log[period_key] if d["calls"] > 0]
         check.equal(where + "." + period_key + ": rows", len(period), len(expected))
-        # The tables of weeks and years, and every table with --compare, mark a partial period
-        # "(N of M days)"; the day and month tables of a plain run show the period alone.
-        marked = period_key in ("weeks", "years") or "period_change" in tables or any(
-            "change" in d for d in log[period_key])
+        # Every table marks a partial period "(N of M days)"; a day is always whole.
         for row, day in zip(period, expected):
             at = "%s.%s[%s]" % (where, period_key, day[field])
             head = day[field]
-            if marked and not day["complete"]:
+            if not day["complete"]:
                 head += " (%d of " % day["days_covered"]
                 check.equal(at, row["head"][:len(head)], head)
                 check.equal(at + " mark", row["head"][-6:], " days)")

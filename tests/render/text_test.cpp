@@ -426,8 +426,11 @@ TEST(TextReport, CallFiguresOfALogOfOneDay) {
   // By month, the top one: the month's row and the cut lists say so.
   report.tables = {.top = 1, .by_month = true};
   const std::vector<std::string> monthly = lines_of(text_of(report));
-  for (const char* line : {"CALLS BY MONTH", "  Month    Calls  Connect  Downloads  Uploads",
-                           "TOP CALLERS: 1 of 2", "TOP CITIES: 1 of 2", "TOP FILES: 1 of 5"}) {
+  // The log's one day is a partial month, marked so.
+  for (const std::string& line : std::vector<std::string>{
+           "CALLS BY MONTH", "  Month                   Calls  Connect  Downloads  Uploads",
+           "  1986-03 (1 of 31 days)      4  1:49:59          3        2  " + blocks(18),
+           "TOP CALLERS: 1 of 2", "TOP CITIES: 1 of 2", "TOP FILES: 1 of 5"}) {
     EXPECT_NE(std::find(monthly.begin(), monthly.end(), line), monthly.end()) << line;
   }
 }
