@@ -477,22 +477,25 @@ TEST(Periods, CoverageRunsFromTheLogonDatesCutByTheRunsDates) {
   }
 }
 
-// A hand-made log: a denied logon (no call, and no logon date of the log's), the sysop's call
-// (a call), callers' calls, and a denied logon after the last call. --since and --until on days
+// A hand-made log: a call whose date the calendar cannot read (the log's first logon, but not a
+// readable date), a denied logon (no call, and no logon date of the log's), the sysop's call (a
+// call), callers' calls, and a denied logon after the last call. --since and --until on days
 // without a call cut the periods there, not at the next or the last day with one.
 TEST(Periods, LogonsAndDatesWithoutCallsBoundTheDaysCovered) {
   struct Line {
     const char* date;  // MM-DD-86
-    enum { caller, sysop, denied } kind;
+    enum { caller, sysop, denied, unreadable } kind;
   };
-  const std::vector<Line> lines = {{"01-05-86", Line::denied}, {"01-08-86", Line::sysop},
-                                   {"01-15-86", Line::caller}, {"01-20-86", Line::caller},
-                                   {"02-03-86", Line::caller}, {"02-10-86", Line::denied}};
+  const std::vector<Line> lines = {{"02-30-86", Line::unreadable}, {"01-05-86", Line::denied},
+                                   {"01-08-86", Line::sysop},      {"01-15-86", Line::caller},
+                                   {"01-20-86", Line::caller},     {"02-03-86", Line::caller},
+                                   {"02-10-86", Line::denied}};
   std::string bytes;
   for (const Line& line : lines) {
     const std::string date = line.date;
     switch (line.kind) {
       case Line::caller:
+      case Line::unreadable:
         bytes += test::call(date, "09:00 PM");
         break;
       case Line::sysop:
@@ -534,7 +537,7 @@ TEST(Periods, LogonsAndDatesWithoutCallsBoundTheDaysCovered) {
     std::map<long, Figures> by_day;
     Coverage covered{std::numeric_limits<long>::max(), std::numeric_limits<long>::min()};
     for (const Line& line : lines) {
-      if (line.kind == Line::denied) continue;
+      if (line.kind == Line::denied || line.kind == Line::unreadable) continue;
       const long day = day_of_text(line.date);
       covered.first = std::min(covered.first, day);
       covered.last = std::max(covered.last, day);
@@ -555,6 +558,10 @@ TEST(Periods, LogonsAndDatesWithoutCallsBoundTheDaysCovered) {
       report.tables = settings_by(period, true);
       EXPECT_EQ(periods_in(json_of(report)["logs"][0], period), as_told(model));
       expect_table(report.logs.front(), period, model, {report.since, report.until});
+    }
+    // The log's first logon, as the report gives it, is the one without a readable date.
+    if (!c.since && !c.until) {
+      EXPECT_EQ(json_of(report)["logs"][0]["first_logon"]["date"], "02-30-86");
     }
     // The text report marks the month by the same days.
     report.tables = settings_by(Period::month, true);
