@@ -57,6 +57,12 @@ class RendererWriter final : public ReportWriter {
   std::unique_ptr<Renderer> renderer_;
 };
 
+// The run's dates beside them, for the formats whose reports are not given the dates otherwise.
+call_tables::Settings with_dates(call_tables::Settings tables, const RunHeader& header) {
+  tables.dates = {header.since, header.until};
+  return tables;
+}
+
 // --top and --by, for every format that shows the figures of the calls.
 call_tables::Settings call_table_settings(const BatchOptions& options) {
   call_tables::Settings settings{options.top, options.by == DayGrouping::month};
@@ -77,12 +83,12 @@ RendererWriter::Make renderer_of(const BatchOptions& options, ByteSink& out,
         return std::make_unique<JsonReport>(out, header.since, header.until, tables);
       };
     case OutputFormat::csv:
-      return [&out, table = options.table, tables](const RunHeader&) {
-        return std::make_unique<CsvReport>(out, table, tables);
+      return [&out, table = options.table, tables](const RunHeader& header) {
+        return std::make_unique<CsvReport>(out, table, with_dates(tables, header));
       };
     case OutputFormat::jsonl:
-      return [&out, table = options.table, tables](const RunHeader&) {
-        return std::make_unique<JsonLinesReport>(out, table, tables);
+      return [&out, table = options.table, tables](const RunHeader& header) {
+        return std::make_unique<JsonLinesReport>(out, table, with_dates(tables, header));
       };
     case OutputFormat::text:
       return [&out, tables](const RunHeader& header) {

@@ -276,8 +276,9 @@ class Screen {
   // The last period against the one before, where it fits the line; a blank line else.
   void write_comparison_or_blank(const CallStatistics& calls) {
     const std::vector<call_tables::PeriodRow> rows =
-        settings_.compare ? call_tables::periods(calls, settings_.period)
-                          : std::vector<call_tables::PeriodRow>{};
+        settings_.compare
+            ? call_tables::periods(calls, settings_.period, {settings_.since, settings_.until})
+            : std::vector<call_tables::PeriodRow>{};
     const std::optional<std::string> words = call_tables::last_period_words(rows, settings_.period);
     if (!words) {
       blank_line();

@@ -87,7 +87,9 @@ std::string iso_year(const CivilDate& date) {
 
 std::vector<DayRow> rows_of_periods(const CallStatistics& calls, Period period) {
   std::vector<DayRow> rows;
-  for (const PeriodRow& row : periods(calls, period)) rows.push_back({row.start, row.figures});
+  for (const PeriodRow& row : periods(calls, period, RunDates{})) {
+    rows.push_back({row.start, row.figures});
+  }
   return rows;
 }
 
@@ -144,17 +146,29 @@ const PeriodTable& period_table(Period period) {
   return by_year;
 }
 
-std::vector<PeriodRow> periods(const CallStatistics& calls, Period period) {
+std::vector<PeriodRow> periods(const CallStatistics& calls, Period period, const RunDates& dates) {
   std::vector<PeriodRow> rows;
   if (calls.days.empty()) return rows;
   const std::int64_t first = calls.days.first_day();
   const std::int64_t last = calls.days.last_day();
+  // The days covered: the log's logon dates cut by the run's. Every day with a counted call
+  // lies within them; they are never narrower than the days of the calls.
+  std::int64_t covered_first = first;
+  std::int64_t covered_last = last;
+  if (!calls.logon_days.empty()) {
+    covered_first = calls.logon_days.first;
+    covered_last = calls.logon_days.last;
+  }
+  if (dates.since) covered_first = std::max(covered_first, days_since_epoch(*dates.since));
+  if (dates.until) covered_last = std::min(covered_last, days_since_epoch(*dates.until));
+  covered_first = std::min(covered_first, first);
+  covered_last = std::max(covered_last, last);
   for (std::int64_t start = period_around(first, period).first; start <= last;) {
     const std::int64_t end = period_around(start, period).second;  // the day after the period
     PeriodRow row;
     row.start = civil_of_day(start);
     row.days = end - start;
-    row.days_covered = std::min(end - 1, last) - std::max(start, first) + 1;
+    row.days_covered = std::min(end - 1, covered_last) - std::max(start, covered_first) + 1;
     for (std::int64_t day = std::max(start, first); day < end && day <= last; ++day) {
       row.figures += calls.days.on(day);
     }

@@ -27,15 +27,24 @@ inline constexpr std::size_t default_top = 10;
 // and calendar years.
 enum class Period { day, week, month, year };
 
+// The dates of a run (--since, --until): with the log's first and last logon dates they bound
+// the days its periods cover.
+struct RunDates {
+  std::optional<CivilDate> since;
+  std::optional<CivilDate> until;
+  bool operator==(const RunDates&) const = default;
+};
+
 // How a run shows the figures of the calls: the length of the ranked lists (--top), the period
 // of the day table (--by: day unless one of by_week, by_month, by_year is set; at most one is),
-// and whether each period is shown beside the one before it (--compare).
+// whether each period is shown beside the one before it (--compare), and the run's dates.
 struct Settings {
   std::size_t top = default_top;
   bool by_month = false;
   bool by_week = false;
   bool by_year = false;
   bool compare = false;
+  RunDates dates{};
   Period period() const {
     return by_year ? Period::year : by_month ? Period::month : by_week ? Period::week : Period::day;
   }
@@ -98,15 +107,16 @@ struct PeriodRow {
   CivilDate start;  // its first day: the day, the Monday, the 1st of the month, 1 January
   CallCounts figures;
   std::int64_t days = 1;          // in the period: 1, 7, 28 to 31, 365 or 366
-  std::int64_t days_covered = 1;  // of them from the first to the last day of the day table
+  std::int64_t days_covered = 1;  // of them that the report covers
   bool complete() const { return days_covered == days; }
 };
 
 // Every period from the one of the earliest day with calls to the one of the latest, the
-// periods without calls included. The first and the last may be partial: the days before the
-// earliest logon date counted and after the latest are not covered (--since and --until count
-// only the calls of their days, so they cut the periods too).
-std::vector<PeriodRow> periods(const CallStatistics& calls, Period period);
+// periods without calls included. The report covers the days from the log's first readable
+// logon date (or --since, when later) to its last (or --until, when earlier); a combined
+// report's from the earliest first logon of its logs to the latest last. The first and the
+// last period may be partial.
+std::vector<PeriodRow> periods(const CallStatistics& calls, Period period, const RunDates& dates);
 
 // The change of one figure against the period before: the difference, and the percentage of the
 // figure before in tenths, the exact ratio rounded half away from zero (none when the figure

@@ -151,7 +151,8 @@ void write_periods(const CallStatistics& calls, const call_tables::Settings& set
   const call_tables::Period kind = settings.period();
   const call_tables::PeriodTable& period = call_tables::period_table(kind);
   heading(out, period.text_heading);
-  const std::vector<call_tables::PeriodRow> rows = call_tables::periods(calls, kind);
+  const std::vector<call_tables::PeriodRow> rows =
+      call_tables::periods(calls, kind, settings.dates);
   if (rows.empty()) {
     out("  No call with a readable date");
     return;

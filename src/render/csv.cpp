@@ -171,7 +171,9 @@ void CsvReport::end(const LogReport* combined) {
 }
 
 void write_csv(const BatchReport& report, CsvTable table, ByteSink& sink) {
-  CsvReport csv(sink, table, report.tables);
+  call_tables::Settings tables = report.tables;
+  tables.dates = {report.since, report.until};
+  CsvReport csv(sink, table, tables);
   render_report(report, csv);
 }
 

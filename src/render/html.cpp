@@ -106,7 +106,9 @@ using namespace html;
 struct HtmlReport::State {
   State(ByteSink& out, const std::optional<CivilDate>& from, const std::optional<CivilDate>& to,
         const HtmlOptions& settings)
-      : sink(out), since(from), until(to), options(settings) {}
+      : sink(out), since(from), until(to), options(settings) {
+    options.dates = {from, to};
+  }
 
   ByteSink& sink;
   std::optional<CivilDate> since;

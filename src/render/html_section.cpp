@@ -367,7 +367,8 @@ void write_period_figures(std::string& out, const CallStatistics& calls,
                           const call_tables::Settings& settings) {
   const call_tables::Period kind = settings.period();
   const call_tables::PeriodTable& period = call_tables::period_table(kind);
-  const std::vector<call_tables::PeriodRow> periods = call_tables::periods(calls, kind);
+  const std::vector<call_tables::PeriodRow> periods =
+      call_tables::periods(calls, kind, settings.dates);
   if (periods.empty()) {
     card_head(out, period.html_heading);
     out += "<p class=\"muted\">No calls with a readable date.</p>\n</div>\n";

@@ -294,7 +294,8 @@ void write_change(JsonWriter& json, const call_tables::PeriodChange& change) {
 void write_periods(JsonWriter& json, const CallStatistics& calls,
                    const call_tables::Settings& settings) {
   const call_tables::PeriodTable& period = call_tables::period_table(settings.period());
-  const std::vector<call_tables::PeriodRow> rows = call_tables::periods(calls, settings.period());
+  const std::vector<call_tables::PeriodRow> rows =
+      call_tables::periods(calls, settings.period(), settings.dates);
   json.key(period.key);
   json.begin_array();
   for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -426,6 +427,7 @@ struct JsonReport::State {
 JsonReport::JsonReport(ByteSink& sink, const std::optional<CivilDate>& since,
                        const std::optional<CivilDate>& until, const call_tables::Settings& tables)
     : state_(std::make_unique<State>(sink, tables)) {
+  state_->settings.dates = {since, until};
   JsonWriter& json = state_->json;
   json.begin_object();
   json.key("format");

@@ -130,9 +130,11 @@ void write_days(const CallStatistics& calls, std::string_view name,
 }
 
 void write_periods(const CallStatistics& calls, std::string_view name, call_tables::Period period,
-                   bool compare, RowSink& rows) {
+                   const call_tables::Settings& settings, RowSink& rows) {
+  const bool compare = settings.compare;
   const call_tables::PeriodTable& table = call_tables::period_table(period);
-  const std::vector<call_tables::PeriodRow> periods = call_tables::periods(calls, period);
+  const std::vector<call_tables::PeriodRow> periods =
+      call_tables::periods(calls, period, settings.dates);
   for (std::size_t k = 0; k < periods.size(); ++k) {
     const call_tables::PeriodRow& row = periods[k];
     const std::string label = table.label(row.start);
@@ -362,7 +364,7 @@ void write_table_rows(CsvTable table, const LogReport& report, std::string_view 
     case CsvTable::weeks:
     case CsvTable::months:
     case CsvTable::years:
-      write_periods(calls, name, period_of(table, settings), settings.compare, rows);
+      write_periods(calls, name, period_of(table, settings), settings, rows);
       return;
     case CsvTable::speeds:
       write_count_rows(call_tables::speed_rows(calls), name, rows);

@@ -208,6 +208,7 @@ void TextReport::log_rendered(const LogReport& report, std::string_view bytes) {
 TextReport::TextReport(ByteSink& sink, const std::optional<CivilDate>& since,
                        const std::optional<CivilDate>& until, const call_tables::Settings& tables)
     : state_(std::make_unique<State>(sink, tables)) {
+  state_->settings.dates = {since, until};
   write_dates(since, until, state_->lines);
 }
 

@@ -32,6 +32,27 @@ struct CallCounts {
   }
 };
 
+// The earliest and the latest of some days (days since 1970-01-01); none while empty.
+struct DaySpan {
+  std::int64_t first = 0;
+  std::int64_t last = -1;
+  bool empty() const { return last < first; }
+  void add(std::int64_t day) {
+    if (empty()) {
+      first = last = day;
+    } else if (day < first) {
+      first = day;
+    } else if (day > last) {
+      last = day;
+    }
+  }
+  void add(const DaySpan& other) {
+    if (other.empty()) return;
+    add(other.first);
+    add(other.last);
+  }
+};
+
 struct CallerFigures : CallCounts {
   std::optional<CalendarMinute> first_call;  // the earliest call with a readable date and time
   std::optional<CalendarMinute> last_call;   // the latest

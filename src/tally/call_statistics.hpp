@@ -33,6 +33,10 @@ struct CallStatistics {
   // The days of the calls; the report's table runs from the earliest to the latest with the
   // days between them.
   DayTable days;
+  // The days of the log's readable logon dates, the sysop's included and denied logons not (the
+  // period of the log), whether the dates of the run count their sessions or not: the days the
+  // log covers, before --since and --until cut them.
+  DaySpan logon_days;
   // Caller calls by the number before " BAUD" in the logon line; "unknown" for a line without.
   TextTable<std::int64_t> speeds;
   TextTable<CallerFigures> callers;  // by name (the sysop's sessions are not callers')

@@ -15,7 +15,7 @@ namespace lwt {
 namespace {
 
 // The version of the encoded resume point; a point of another version does not decode.
-constexpr std::uint32_t point_version = 2;
+constexpr std::uint32_t point_version = 3;
 constexpr char point_magic[4] = {'L', 'W', 'T', 'P'};
 // Days since 1970-01-01 that a logged date can give lie well within this many either side.
 constexpr std::int64_t most_days = 200000;
@@ -310,6 +310,11 @@ void encode_tally(Encoder& out, const PartialTally& p, std::uint64_t kept_calls)
     out.i64(day);
     call_counts_of(figures, [&](const std::int64_t& field) { out.i64(field); });
   }
+  out.flag(!t.calls.logon_days.empty());
+  if (!t.calls.logon_days.empty()) {
+    out.i64(t.calls.logon_days.first);
+    out.i64(t.calls.logon_days.last);
+  }
   encode_counts(out, t.calls.speeds);
   encode_counts(out, t.calls.cities);
   out.u64(t.calls.callers.size());
@@ -378,6 +383,15 @@ void decode_tally(Decoder& in, PartialTally& p, std::uint64_t& calls) {
     }
     previous_day = day;
     t.calls.days.add(day, figures);
+  }
+  if (in.flag()) {
+    const std::int64_t first = in.i64();
+    const std::int64_t last = in.i64();
+    if (last < first || first < -most_days || last > most_days) {
+      in.fail();
+      return;
+    }
+    t.calls.logon_days = DaySpan{first, last};
   }
   decode_counts(in, t.calls.speeds);
   decode_counts(in, t.calls.cities);

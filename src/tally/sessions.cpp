@@ -245,6 +245,7 @@ CallStatistics& CallStatistics::operator+=(const CallStatistics& other) {
   for (std::size_t k = 0; k < by_hour.size(); ++k) by_hour[k] += other.by_hour[k];
   for (std::size_t k = 0; k < by_weekday.size(); ++k) by_weekday[k] += other.by_weekday[k];
   for (const auto& [day, figures] : other.days) days.add(day, figures);
+  logon_days.add(other.logon_days);
   for (const auto& [speed, count] : other.speeds) speeds[speed] += count;
   for (const auto& [name, figures] : other.callers) {
     CallerFigures& into = callers[name];
@@ -281,9 +282,17 @@ bool SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tall
   const bool counts = !filter_ || filter_->admit(pair, facts, tally);
   downloads_before_ = tally.statistics.files_downloaded;
   uploads_before_ = tally.statistics.files_uploaded;
-  if (!counts || calls_ == nullptr) return counts;
+  if (calls_ == nullptr) return counts;
   if (facts.on_at == LogonFacts::no_on_at || facts.kind == LogonKind::denied) return counts;
+  if (!counts) {
+    // Left out by the dates, its date still tells the days the log covers.
+    if (const std::optional<CivilDate> date = logon_date(pair, facts)) {
+      calls_->logon_days.add(days_since_epoch(*date));
+    }
+    return counts;
+  }
   const CallFacts call = call_facts(pair, facts, &calls_->callers, &last_date_);
+  if (call.date) calls_->logon_days.add(call.day);
   count_call(*calls_, facts, call, downloads, uploads);
   if (call.date && call.minute) {
     const CalendarMinute when{call.day, *call.minute};

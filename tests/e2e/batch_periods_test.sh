@@ -78,4 +78,35 @@ LOGWATCHTALLY_TODAY=1994-02-30 run_lwt --since today year/CALLERS.MAR
 expect_usage_error "LOGWATCHTALLY_TODAY is not a date (YYYY-MM-DD, a calendar date)" "a bad today"
 LOGWATCHTALLY_TODAY=1994-02-30 run_lwt -f csv --since 1994-03-01 year/CALLERS.MAR
 expect_status 0 "a bad today not used"
+unset LOGWATCHTALLY_TODAY
+
+# --until on a day without calls cuts the combined report's February there: the March log's
+# logons run past it. The February log alone ends at its own last logon. Every format says so.
+run_lwt -f json --by month --until 1994-02-25 --combined year/CALLERS.JAN year/CALLERS.FEB \
+  year/CALLERS.MAR
+expect_status 0 "--until between the logs"
+/usr/bin/python3 - "$OUT" <<'PY' || fail "the days covered to --until"
+import json, sys
+report = json.load(open(sys.argv[1]))
+february = report["logs"][1]
+last = february["last_logon"]["iso"][:10]
+assert "1994-02-01" < last < "1994-02-25", last
+assert february["months"][0]["days_covered"] == int(last[8:]), february["months"]
+months = report["combined"]["months"]
+assert [(m["month"], m["complete"], m["days_covered"]) for m in months] == [
+    ("1994-01", True, 31), ("1994-02", False, 25)], months
+PY
+cut_run() { run_lwt "$@" --compare --until 1994-02-25 --combined-only year/CALLERS.JAN \
+  year/CALLERS.FEB year/CALLERS.MAR; expect_status 0 "$1 $2"; }
+cut_run -f csv --table months
+grep -q '^\*combined\*,1994-02,[0-9]*,[0-9]*,[0-9]*,[0-9]*,0,25,' "$OUT" || fail "csv: $(cat "$OUT")"
+cut_run -f jsonl --table months
+grep -q '"month":"1994-02",.*"complete":false,"days_covered":25,' "$OUT" || fail "jsonl: $(cat "$OUT")"
+for format in text html bulletin; do
+  cut_run -f "$format" --by month
+  grep -q 'February 1994: [0-9,]* calls, [-+][0-9.]*% on January (25 of 28 days)' "$OUT" ||
+    fail "$format: the last month in words"
+done
+cut_run -f text --by month
+grep -q '^  1994-02 (25 of 28 days) ' "$OUT" || fail "text: the month's mark"
 echo "a year of monthly logs in order, month beside month"

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@
 
 #include "render/json.hpp"
 #include "render/report_tables.hpp"
+#include "render/text.hpp"
 #include "tests/render/render_fixture.hpp"
 #include "tools/callers_generator.hpp"
 
@@ -41,7 +43,7 @@ struct ModelPeriod {
   std::string label;
   Figures figures;
   std::int64_t days = 0;          // of the period
-  std::int64_t days_covered = 0;  // from the first to the last day with a counted call
+  std::int64_t days_covered = 0;  // of them that the report covers
   bool operator==(const ModelPeriod&) const = default;
 };
 
@@ -76,33 +78,46 @@ std::pair<std::string, std::int64_t> period_of(long day, Period period) {
   return {iso(date).substr(0, 4), date.year().is_leap() ? 366 : 365};
 }
 
-// The counted calls of the logs by day, then every period from the first day's to the last's.
-std::vector<ModelPeriod> model_periods(const std::vector<const tools::ExpectedCounts*>& accounts,
-                                       Period period) {
-  std::map<long, Figures> by_day;
+// The days a report covers: from the earliest logon date of the logs' calls (the sysop's
+// included, those the dates leave out too; a denied logon is no call) or --since, when later, to
+// the latest or --until, when earlier.
+struct Coverage {
+  long first = 0, last = -1;
+};
+
+Coverage coverage_of(const std::vector<const tools::ExpectedCounts*>& accounts,
+                     std::optional<long> since, std::optional<long> until) {
+  Coverage covered{std::numeric_limits<long>::max(), std::numeric_limits<long>::min()};
   for (const tools::ExpectedCounts* account : accounts) {
     for (const tools::WrittenCall& call : account->calls) {
-      if (!call.counted) continue;
-      Figures& f = by_day[call.minute / 1440];
-      f.calls += 1;
-      f.connect_seconds += call.duration_seconds;
-      f.downloads += call.downloads;
-      f.uploads += call.uploads;
+      covered.first = std::min(covered.first, call.minute / 1440);
+      covered.last = std::max(covered.last, call.minute / 1440);
     }
   }
+  if (since) covered.first = std::max(covered.first, *since);
+  if (until) covered.last = std::min(covered.last, *until);
+  return covered;
+}
+
+// Every period from the first counted day's to the last's, with the figures of its counted
+// days and the number of its days covered.
+std::vector<ModelPeriod> model_periods(const std::map<long, Figures>& by_day,
+                                       const Coverage& covered, Period period) {
   std::vector<ModelPeriod> periods;
   if (by_day.empty()) return periods;
   const long first = by_day.begin()->first;
   const long last = by_day.rbegin()->first;
-  // The days of the first period before the first day and of the last one after the last day
-  // count in its length, not in its days covered.
-  for (long day = first; day <= last; ++day) {
+  const std::string first_label = period_of(first, period).first;
+  const std::string last_label = period_of(last, period).first;
+  // Labels of one kind sort as their periods do.
+  for (long day = std::min(first, covered.first); day <= std::max(last, covered.last); ++day) {
     const auto [label, length] = period_of(day, period);
+    if (label < first_label || label > last_label) continue;
     if (periods.empty() || periods.back().label != label) {
       periods.push_back({label, {}, length, 0});
     }
     ModelPeriod& p = periods.back();
-    p.days_covered += 1;
+    if (covered.first <= day && day <= covered.last) p.days_covered += 1;
     if (const auto found = by_day.find(day); found != by_day.end()) {
       p.figures.calls += found->second.calls;
       p.figures.connect_seconds += found->second.connect_seconds;
@@ -111,6 +126,26 @@ std::vector<ModelPeriod> model_periods(const std::vector<const tools::ExpectedCo
     }
   }
   return periods;
+}
+
+// The counted calls of the generator's logs by day, those of the days from since to until, then
+// their periods.
+std::vector<ModelPeriod> model_periods(const std::vector<const tools::ExpectedCounts*>& accounts,
+                                       Period period, std::optional<long> since = std::nullopt,
+                                       std::optional<long> until = std::nullopt) {
+  std::map<long, Figures> by_day;
+  for (const tools::ExpectedCounts* account : accounts) {
+    for (const tools::WrittenCall& call : account->calls) {
+      const long day = call.minute / 1440;
+      if (!call.counted || (since && day < *since) || (until && day > *until)) continue;
+      Figures& f = by_day[day];
+      f.calls += 1;
+      f.connect_seconds += call.duration_seconds;
+      f.downloads += call.downloads;
+      f.uploads += call.uploads;
+    }
+  }
+  return model_periods(by_day, coverage_of(accounts, since, until), period);
 }
 
 // The percentage in tenths of the change from before to now, rounded half away from zero, by
@@ -227,12 +262,14 @@ class RecordedRows final : public RowSink {
 
 // The table of a period holds the model's periods, row for row, and with --compare the same
 // changes.
-void expect_table(const LogReport& log, Period period, const std::vector<ModelPeriod>& model) {
+void expect_table(const LogReport& log, Period period, const std::vector<ModelPeriod>& model,
+                  const call_tables::RunDates& dates = {}) {
   const CsvTable table = period == Period::week    ? CsvTable::weeks
                          : period == Period::month ? CsvTable::months
                                                    : CsvTable::years;
   // Its own period whatever --by says.
-  const call_tables::Settings settings = settings_by(Period::day, true);
+  call_tables::Settings settings = settings_by(Period::day, true);
+  settings.dates = dates;
   RecordedRows rows;
   const std::vector<Column> columns = table_columns(table, settings);
   rows.begin_table(table_name(table), columns);
@@ -358,12 +395,12 @@ TEST(Periods, DatesCutThePeriodsTheyFallIn) {
       test::batch_report_of("L", whole.bytes, DateRange{report.since, report.until}));
   for (const Period period : {Period::week, Period::month, Period::year}) {
     SCOPED_TRACE(array_keys[static_cast<std::size_t>(period)]);
-    const std::vector<ModelPeriod> model = model_periods({&account.expected}, period);
+    const std::vector<ModelPeriod> model = model_periods({&account.expected}, period, since, until);
     report.tables = settings_by(period, true);
     const Json log = json_of(report)["logs"][0];
     EXPECT_EQ(periods_in(log, period), as_told(model));
     expect_changes(log, period, model);
-    expect_table(report.logs.front(), period, model);
+    expect_table(report.logs.front(), period, model, {report.since, report.until});
   }
   // February: the 15 days kept of its 28, and not complete.
   report.tables = settings_by(Period::month, false);
@@ -372,6 +409,165 @@ TEST(Periods, DatesCutThePeriodsTheyFallIn) {
   EXPECT_EQ(months[0]["month"], "1994-02");
   EXPECT_EQ(months[0]["days_covered"], 15);
   EXPECT_EQ(months[0]["complete"], false);
+}
+
+// The log's first and last logon dates bound the days covered, not only the days with counted
+// calls: a combined report's from the earliest first logon of its logs to the latest last, cut by
+// --since and --until. A log of January 1994 and one from 10 June: --until between them ends the
+// combined report's coverage there (the June log's logons are later), the January log's alone at
+// its last logon; --since between them begins it there, before the June log's first call.
+TEST(Periods, CoverageRunsFromTheLogonDatesCutByTheRunsDates) {
+  const tools::GeneratedLog january = generated_from(1994, 1, 3, 33);
+  const tools::GeneratedLog june = generated_from(1994, 6, 10, 34, 2000);
+  const long march_15 = tools::generator_detail::days_from_civil(1994, 3, 15);
+  const long april_15 = tools::generator_detail::days_from_civil(1994, 4, 15);
+  ASSERT_LT(january.expected.calls.back().minute / 1440, march_15);
+  ASSERT_GT(june.expected.calls.front().minute / 1440, april_15);
+  struct Case {
+    const char* what;
+    std::vector<const tools::GeneratedLog*> logs;
+    std::optional<CivilDate> since, until;
+    std::optional<long> since_day, until_day;
+  };
+  const std::vector<Case> cases = {
+      {"one log, --until after its last logon",
+       {&january},
+       {},
+       CivilDate{1994, 3, 15},
+       {},
+       march_15},
+      {"combined, --until between the logs",
+       {&january, &june},
+       {},
+       CivilDate{1994, 3, 15},
+       {},
+       march_15},
+      {"combined, --since between the logs",
+       {&january, &june},
+       CivilDate{1994, 4, 15},
+       {},
+       april_15,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<const tools::ExpectedCounts*> accounts;
+    BatchReport report;
+    report.since = c.since;
+    report.until = c.until;
+    for (const tools::GeneratedLog* log : c.logs) {
+      report.logs.push_back(test::batch_report_of("L" + std::to_string(report.logs.size()),
+                                                  log->bytes, DateRange{c.since, c.until}));
+      accounts.push_back(&log->expected);
+    }
+    const bool combined = report.logs.size() > 1;
+    if (combined) report.combined = test::batch_combined_of(report.logs);
+    const LogReport& shown = combined ? *report.combined : report.logs.front();
+    for (const Period period : {Period::week, Period::month, Period::year}) {
+      SCOPED_TRACE(array_keys[static_cast<std::size_t>(period)]);
+      const std::vector<ModelPeriod> model =
+          model_periods(accounts, period, c.since_day, c.until_day);
+      ASSERT_FALSE(model.empty());
+      report.tables = settings_by(period, true);
+      const Json json = json_of(report);
+      const Json& log = combined ? json["combined"] : json["logs"][0];
+      EXPECT_EQ(periods_in(log, period), as_told(model));
+      expect_table(shown, period, model, {report.since, report.until});
+    }
+  }
+}
+
+// A hand-made log: a call whose date the calendar cannot read (the log's first logon, but not a
+// readable date), a denied logon (no call, and no logon date of the log's), the sysop's call (a
+// call), callers' calls, and a denied logon after the last call. --since and --until on days
+// without a call cut the periods there, not at the next or the last day with one.
+TEST(Periods, LogonsAndDatesWithoutCallsBoundTheDaysCovered) {
+  struct Line {
+    const char* date;  // MM-DD-86
+    enum { caller, sysop, denied, unreadable } kind;
+  };
+  const std::vector<Line> lines = {{"02-30-86", Line::unreadable}, {"01-05-86", Line::denied},
+                                   {"01-08-86", Line::sysop},      {"01-15-86", Line::caller},
+                                   {"01-20-86", Line::caller},     {"02-03-86", Line::caller},
+                                   {"02-10-86", Line::denied}};
+  std::string bytes;
+  for (const Line& line : lines) {
+    const std::string date = line.date;
+    switch (line.kind) {
+      case Line::caller:
+      case Line::unreadable:
+        bytes += test::call(date, "09:00 PM");
+        break;
+      case Line::sysop:
+        bytes += test::logon("SYSOP on at " + date +
+                             ", 09:00 PM from REMOTE, 1200 BAUD, N,8,1 and the rest of the line");
+        break;
+      case Line::denied:
+        bytes += test::logon("PAT KING on at " + date +
+                             ", 09:00 PM ***** LOGON DENIED ***** and the rest of the line ....");
+        break;
+    }
+  }
+  const auto day_of_text = [](const char* date) {
+    const int month = (date[0] - '0') * 10 + (date[1] - '0');
+    const int day = (date[3] - '0') * 10 + (date[4] - '0');
+    return long(sys_days{year{1986} / month / day}.time_since_epoch().count());
+  };
+  struct Case {
+    const char* what;
+    std::optional<CivilDate> since, until;
+    std::string text_mark;  // of the text report's table of months
+  };
+  const std::vector<Case> cases = {
+      {"the whole log", {}, {}, "1986-01 (24 of 31 days)"},
+      {"--since on a day without calls", CivilDate{1986, 1, 17}, {}, "1986-01 (15 of 31 days)"},
+      {"--since and --until on days without calls", CivilDate{1986, 1, 17}, CivilDate{1986, 1, 25},
+       "1986-01 (9 of 31 days)"},
+      {"--until after the last call, before the last denied logon", CivilDate{1986, 1, 10},
+       CivilDate{1986, 2, 8}, "1986-01 (22 of 31 days)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto day_number = [](const std::optional<CivilDate>& date) -> std::optional<long> {
+      if (!date) return std::nullopt;
+      return long(sys_days{year{date->year} / date->month / date->day}.time_since_epoch().count());
+    };
+    const std::optional<long> since = day_number(c.since);
+    const std::optional<long> until = day_number(c.until);
+    std::map<long, Figures> by_day;
+    Coverage covered{std::numeric_limits<long>::max(), std::numeric_limits<long>::min()};
+    for (const Line& line : lines) {
+      if (line.kind == Line::denied || line.kind == Line::unreadable) continue;
+      const long day = day_of_text(line.date);
+      covered.first = std::min(covered.first, day);
+      covered.last = std::max(covered.last, day);
+      if ((since && day < *since) || (until && day > *until)) continue;
+      by_day[day].calls += 1;
+      by_day[day].connect_seconds += 600;
+    }
+    if (since) covered.first = std::max(covered.first, *since);
+    if (until) covered.last = std::min(covered.last, *until);
+
+    BatchReport report;
+    report.since = c.since;
+    report.until = c.until;
+    report.logs.push_back(test::batch_report_of("L", bytes, DateRange{c.since, c.until}));
+    for (const Period period : {Period::week, Period::month, Period::year}) {
+      SCOPED_TRACE(array_keys[static_cast<std::size_t>(period)]);
+      const std::vector<ModelPeriod> model = model_periods(by_day, covered, period);
+      report.tables = settings_by(period, true);
+      EXPECT_EQ(periods_in(json_of(report)["logs"][0], period), as_told(model));
+      expect_table(report.logs.front(), period, model, {report.since, report.until});
+    }
+    // The log's first logon, as the report gives it, is the one without a readable date.
+    if (!c.since && !c.until) {
+      EXPECT_EQ(json_of(report)["logs"][0]["first_logon"]["date"], "02-30-86");
+    }
+    // The text report marks the month by the same days.
+    report.tables = settings_by(Period::month, true);
+    const std::string text = test::rendered([&](ByteSink& sink) { write_text(report, sink); });
+    EXPECT_NE(text.find("  " + c.text_mark + " "), std::string::npos) << text;
+  }
 }
 
 // Hand-made logs: one day; and a month without a call between two with calls, so that the
@@ -408,13 +604,13 @@ TEST(Periods, OneDayAndAChangeAgainstZero) {
   EXPECT_EQ(json_of(report)["logs"][0]["years"][0]["days_covered"], 1);
   // The last period in words, as text and HTML begin with it.
   const std::vector<call_tables::PeriodRow> months =
-      call_tables::periods(report.logs[1].tally.calls, Period::month);
+      call_tables::periods(report.logs[1].tally.calls, Period::month, {});
   EXPECT_EQ(call_tables::last_period_words(months, Period::month),
             "March 1986: 1 call, n/a on February (2 of 31 days)");
   EXPECT_EQ(call_tables::last_period_other_words(months),
             "Connect time n/a, downloads n/a, uploads n/a");
   const std::vector<call_tables::PeriodRow> one =
-      call_tables::periods(report.logs[0].tally.calls, Period::year);
+      call_tables::periods(report.logs[0].tally.calls, Period::year, {});
   EXPECT_EQ(call_tables::last_period_words(one, Period::year), "1986: 2 calls (1 of 365 days)");
   EXPECT_EQ(call_tables::last_period_other_words(one), std::nullopt);
 }

@@ -54,6 +54,11 @@ inline void expect_same_tally(const Tally& a, const Tally& b, const std::string&
   EXPECT_EQ(a.kinds.logon_pairs, b.kinds.logon_pairs) << what;
   EXPECT_EQ(a.kinds.logons_on_at, b.kinds.logons_on_at) << what;
   EXPECT_EQ(a.content_hash, b.content_hash) << what;
+  EXPECT_EQ(a.calls.logon_days.empty(), b.calls.logon_days.empty()) << what << ": logon_days";
+  if (!a.calls.logon_days.empty() && !b.calls.logon_days.empty()) {
+    EXPECT_EQ(a.calls.logon_days.first, b.calls.logon_days.first) << what << ": logon_days";
+    EXPECT_EQ(a.calls.logon_days.last, b.calls.logon_days.last) << what << ": logon_days";
+  }
   ASSERT_EQ(a.downloads.distinct_files, b.downloads.distinct_files) << what;
   for (int k = 1; k <= a.downloads.distinct_files; ++k) {
     const auto at = static_cast<std::size_t>(k);
