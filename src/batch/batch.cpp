@@ -412,7 +412,7 @@ void BatchRun::read_with_jobs(LogInputs& inputs, std::deque<LogItem>& looked_at)
   };
   // The reports are made in the jobs where the format can, this thread only writing them.
   // With --sort the logs take their places at the end: nothing is made for them here.
-  Jobs jobs(job_count_, settings_,
+  Jobs jobs(job_threads(job_count_, usable_cores()), settings_,
             [writer = writer_.get(), given = options_.sort == LogOrder::given](
                 const LogReport& report, std::size_t index) -> std::optional<RenderedLog> {
               if (!given) return std::nullopt;

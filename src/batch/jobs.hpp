@@ -25,6 +25,16 @@ namespace lwt {
 // More jobs than this many for each core the process may run on are not started.
 constexpr unsigned most_jobs_a_core = 4;
 
+// From this many cores on, jobs that would take every core leave one to the thread that writes
+// the reports: woken at every log, it would otherwise take a core from a job each time.
+constexpr unsigned cores_with_one_to_the_writer = 8;
+
+// The job threads started for `jobs` logs at a time on `cores` cores: jobs, but one fewer when
+// they are as many as the cores and these are cores_with_one_to_the_writer or more.
+constexpr unsigned job_threads(unsigned jobs, unsigned cores) {
+  return jobs == cores && cores >= cores_with_one_to_the_writer ? jobs - 1 : jobs;
+}
+
 // The logs of the run, tallied by a number of jobs side by side and handed on in the order of
 // the command line. The inputs are pulled here, in this thread, as the jobs take them: at most
 // a window of logs is in hand at once, so memory stays bounded.

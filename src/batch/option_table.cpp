@@ -598,6 +598,11 @@ logs at a time,
 .I N
 1 or more (default: the number of cores this process may run on; at most 4 times that many
 are started, and fewer when the system starts no more threads).
+From 8 cores on, when
+.I N
+is the number of cores, several logs are read
+.I N
+\- 1 at a time, the last core left to the writing of the reports.
 A large log is read by several of them at once when no other log waits for them; the output
 is the same for every
 .IR N .)roff",

@@ -36,6 +36,16 @@ std::size_t room_without_waiting(int fd, std::size_t wanted) {
 
 }  // namespace
 
+void StandardOutput::grow_pipe() {
+  pipe_grown_ = true;
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+  // A pipe that cannot be grown (the system's limit for its user) stays as it is.
+  if (::fcntl(STDOUT_FILENO, F_GETPIPE_SZ) < pipe_bytes) {
+    (void)::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, pipe_bytes);
+  }
+}
+
 void StandardOutput::flush() {
   try {
     std::string_view rest = buffer_;

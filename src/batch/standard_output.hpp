@@ -18,7 +18,10 @@ class StandardOutput final : public ByteSink {
   ~StandardOutput() override = default;
   void write(std::string_view bytes) override {
     buffer_.append(bytes);
-    if (buffer_.size() >= flush_at) flush();
+    if (buffer_.size() >= flush_at) {
+      if (!pipe_grown_) grow_pipe();
+      flush();
+    }
   }
   // A standard output that takes no more (a full disk, a closed pipe) fails as an output file
   // does, in the system's words.
@@ -31,9 +34,15 @@ class StandardOutput final : public ByteSink {
 
  private:
   static constexpr std::size_t flush_at = 1 << 16;
+  // A report larger than the buffer, written to a pipe: the pipe is grown once to as much as
+  // pipe_bytes, so that the run does not wait for its reader at every buffer (the reader is
+  // scheduled beside the run's jobs, which take every core).
+  static constexpr int pipe_bytes = 1 << 20;
+  void grow_pipe();
   SignalWatch& signals_;
   std::string buffer_;
   bool broken_pipe_ = false;
+  bool pipe_grown_ = false;
 };
 
 }  // namespace lwt

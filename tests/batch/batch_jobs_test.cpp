@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/batch.hpp"
+#include "batch/jobs.hpp"
 #include "io/signal_watch.hpp"
 #include "support/memory_source.hpp"
 #include "support/temp_dir.hpp"
@@ -144,6 +145,21 @@ TEST(BatchJobs, EveryLogIsToldAsItEnds) {
   EXPECT_TRUE(tally_log(failed, settings).failed());
   EXPECT_EQ(ended, (std::vector<std::pair<std::string, std::uint64_t>>{{"BIG", big.size()},
                                                                        {"missing", 0}}));
+}
+
+// Jobs that would take every core of a machine of many leave one to the writing thread; a few
+// cores keep all their jobs (one fewer of two would read the logs one by one), and a number of
+// jobs asked other than the cores is kept.
+TEST(BatchJobs, OneCoreIsLeftToTheWriterOnlyWhereTheJobsTakeEveryOneOfMany) {
+  struct Case {
+    unsigned jobs, cores, threads;
+  };
+  for (const Case& c :
+       {Case{1, 1, 1}, Case{2, 2, 2}, Case{4, 4, 4}, Case{7, 7, 7}, Case{8, 8, 7}, Case{15, 15, 14},
+        Case{64, 64, 63}, Case{14, 15, 14}, Case{16, 15, 16}, Case{60, 15, 60}, Case{1, 15, 1}}) {
+    EXPECT_EQ(job_threads(c.jobs, c.cores), c.threads)
+        << c.jobs << " jobs, " << c.cores << " cores";
+  }
 }
 
 }  // namespace
