@@ -92,7 +92,8 @@ Fault set_date(const OptionsRead& read, std::optional<std::chrono::year_month_da
              ? std::optional(std::chrono::year_month_day(std::chrono::sys_days(*read.today.date) -
                                                          std::chrono::days(*days_before)))
              : parse_calendar_date(argument);
-  if (!date || !date->ok()) {
+  // Dates are written YYYY-MM-DD: none before the year 0000.
+  if (!date || !date->ok() || date->year() < std::chrono::year{0}) {
     return "invalid date " + in_quotes(argument) + " for " + std::string(option) +
            " (YYYY-MM-DD, a calendar date)";
   }

@@ -441,6 +441,10 @@ TEST(ParseCommandLine, RelativeDatesCountBackFromToday) {
       {"2025-01-01", "+1", std::nullopt},
       {"2025-01-01", "Today", std::nullopt},
       {"2025-01-01", "-99999999999", std::nullopt},
+      // Back to the first day of the year 0000, and not past it: no day has a year below.
+      {"2025-01-01", "-739617", year_month_day{year{0}, month{1}, day{1}}},
+      {"2025-01-01", "-739618", std::nullopt},
+      {"2025-01-01", "-1000000", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.today) + " " + c.argument);
