@@ -84,10 +84,11 @@ std::string in_quotes(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
 
-Fault set_date(const OptionsRead& read, std::optional<std::chrono::year_month_day>& date,
+Fault set_date(OptionsRead& read, std::optional<std::chrono::year_month_day>& date,
                std::string_view option, std::string_view argument) {
   const std::optional<int> days_before = days_before_today(argument);
   if (days_before && !read.today.date) return read.today.fault;
+  if (days_before) read.relative_date_given = true;
   date = days_before
              ? std::optional(std::chrono::year_month_day(std::chrono::sys_days(*read.today.date) -
                                                          std::chrono::days(*days_before)))
@@ -337,7 +338,11 @@ or
 .RI ( N
 days before today), by the local calendar (see
 .B LOGWATCHTALLY_TODAY
-under ENVIRONMENT).
+under ENVIRONMENT); with
+.B \-\-follow
+only
+.IR YYYY \- MM \- DD ,
+as a day counted from the start would not move at midnight.
 A session is a logon line and the activity lines after it up to the next logon line; every
 line is still read as in the whole log, the dates only decide what counts.
 Activity before the first logon, and logons without a readable date, are then left out, and

@@ -264,6 +264,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
   // The logs in the order given: getopt has moved them behind the options.
   options.logs.assign(elements.begin() + optind, elements.end() - 1);
   if (read.interval_given && !options.follow) return usage_error("--interval is for --follow only");
+  // A follower runs for days: a date counted from the day it started would go stale at midnight.
+  if (read.relative_date_given && options.follow) {
+    return usage_error(
+        "--follow takes --since and --until as YYYY-MM-DD, not today, yesterday or -N");
+  }
   if (auto fault = check_whole_command(options, read.format_given, read.table_given)) {
     return usage_error(std::move(*fault));
   }

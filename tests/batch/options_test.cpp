@@ -323,6 +323,10 @@ TEST(ParseCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"--follow", "a"}, "--follow needs -o FILE (not standard output)"},
       {{"--follow", "-o", "-", "-f", "json", "a"}, "--follow needs -o FILE (not standard output)"},
       {{"--follow", "-o", "r.json", "a", "-"}, "--follow cannot follow standard input"},
+      {{"--follow", "-o", "r.json", "--since", "today", "a"},
+       "--follow takes --since and --until as YYYY-MM-DD, not today, yesterday or -N"},
+      {{"--until=-7", "--follow", "-o", "r.json", "a"},
+       "--follow takes --since and --until as YYYY-MM-DD, not today, yesterday or -N"},
       {{"--interval", "2", "a"}, "--interval is for --follow only"},
       {{"--follow", "-o", "r.json", "--interval", "0", "a"},
        "invalid interval '0' (seconds, more than 0; fractions allowed)"},
@@ -472,6 +476,11 @@ TEST(ParseCommandLine, RelativeDatesCountBackFromToday) {
                                today_of_run("2024-03-01"))
                 .message,
             "--since is after --until");
+  // A follower takes dates of the calendar as they are.
+  EXPECT_EQ(parse_command_line({"--follow", "-o", "r.json", "--since", "2024-02-01", "a"}, 1,
+                               today_of_run("2024-03-01"))
+                .command,
+            Command::batch);
   // Without a fixed day, today is the local calendar's.
   EXPECT_TRUE(today_of_run(nullptr).date.has_value());
 }
