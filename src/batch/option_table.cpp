@@ -306,7 +306,14 @@ A log that could not be read is not in it.)roff",
 
         .summary = "only the report of all logs together",
         .help = "only the report of all logs together",
-        .manual = R"roff(only the combined report.)roff",
+        .manual = R"roff(only the combined report.
+It has no rows of its own and is never stored: with
+.BR "\-\-table calls" ,
+.BR transfers ,
+.B events
+or
+.B \-f sqlite
+it is a usage error.)roff",
         .set = [](OptionsRead& read, std::string_view) -> Fault {
           read.options.combined = true;
           read.options.combined_only = true;

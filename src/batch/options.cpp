@@ -141,6 +141,14 @@ std::optional<std::string> check_whole_command(BatchOptions& options, bool forma
   if (table_given && options.format != OutputFormat::csv && options.format != OutputFormat::jsonl) {
     return "--table is for -f csv and -f jsonl only";
   }
+  // The report of all logs together has no rows of its own, and a database never holds it.
+  if (options.combined_only && rows_kept_for(options.table).any()) {
+    return "--combined-only leaves no rows: --table calls, transfers and events hold each log's";
+  }
+  if (options.combined_only && options.format == OutputFormat::sqlite) {
+    return "--combined-only leaves nothing to store: -f sqlite stores each log, never the combined "
+           "report";
+  }
   if (options.ascii && options.format != OutputFormat::bulletin) {
     return "--ascii is for -f bulletin only";
   }

@@ -323,6 +323,13 @@ TEST(ParseCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"--follow", "a"}, "--follow needs -o FILE (not standard output)"},
       {{"--follow", "-o", "-", "-f", "json", "a"}, "--follow needs -o FILE (not standard output)"},
       {{"--follow", "-o", "r.json", "a", "-"}, "--follow cannot follow standard input"},
+      {{"--combined-only", "-f", "csv", "--table", "calls", "a"},
+       "--combined-only leaves no rows: --table calls, transfers and events hold each log's"},
+      {{"--combined-only", "-f", "jsonl", "--table=events", "a"},
+       "--combined-only leaves no rows: --table calls, transfers and events hold each log's"},
+      {{"--combined-only", "-o", "board.db", "a"},
+       "--combined-only leaves nothing to store: -f sqlite stores each log, never the combined "
+       "report"},
       {{"--follow", "-o", "r.json", "--since", "today", "a"},
        "--follow takes --since and --until as YYYY-MM-DD, not today, yesterday or -N"},
       {{"--until=-7", "--follow", "-o", "r.json", "a"},
