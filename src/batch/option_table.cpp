@@ -84,15 +84,17 @@ std::string in_quotes(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
 
-Fault set_date(const OptionsRead& read, std::optional<std::chrono::year_month_day>& date,
+Fault set_date(OptionsRead& read, std::optional<std::chrono::year_month_day>& date,
                std::string_view option, std::string_view argument) {
   const std::optional<int> days_before = days_before_today(argument);
   if (days_before && !read.today.date) return read.today.fault;
+  if (days_before) read.relative_date_given = true;
   date = days_before
              ? std::optional(std::chrono::year_month_day(std::chrono::sys_days(*read.today.date) -
                                                          std::chrono::days(*days_before)))
              : parse_calendar_date(argument);
-  if (!date || !date->ok()) {
+  // Dates are written YYYY-MM-DD: none before the year 0000.
+  if (!date || !date->ok() || date->year() < std::chrono::year{0}) {
     return "invalid date " + in_quotes(argument) + " for " + std::string(option) +
            " (YYYY-MM-DD, a calendar date)";
   }
@@ -304,7 +306,14 @@ A log that could not be read is not in it.)roff",
 
         .summary = "only the report of all logs together",
         .help = "only the report of all logs together",
-        .manual = R"roff(only the combined report.)roff",
+        .manual = R"roff(only the combined report.
+It has no rows of its own and is never stored: with
+.BR "\-\-table calls" ,
+.BR transfers ,
+.B events
+or
+.B \-f sqlite
+it is a usage error.)roff",
         .set = [](OptionsRead& read, std::string_view) -> Fault {
           read.options.combined = true;
           read.options.combined_only = true;
@@ -336,7 +345,11 @@ or
 .RI ( N
 days before today), by the local calendar (see
 .B LOGWATCHTALLY_TODAY
-under ENVIRONMENT).
+under ENVIRONMENT); with
+.B \-\-follow
+only
+.IR YYYY \- MM \- DD ,
+as a day counted from the start would not move at midnight.
 A session is a logon line and the activity lines after it up to the next logon line; every
 line is still read as in the whole log, the dates only decide what counts.
 Activity before the first logon, and logons without a readable date, are then left out, and

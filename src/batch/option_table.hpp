@@ -37,6 +37,7 @@ struct OptionsRead {
   bool format_given = false;
   bool table_given = false;
   bool interval_given = false;
+  bool relative_date_given = false;  // today, yesterday or -N: the day the run starts counts
 };
 
 // Takes the option's argument (empty for an option without one) into what is read; the

@@ -141,6 +141,14 @@ std::optional<std::string> check_whole_command(BatchOptions& options, bool forma
   if (table_given && options.format != OutputFormat::csv && options.format != OutputFormat::jsonl) {
     return "--table is for -f csv and -f jsonl only";
   }
+  // The report of all logs together has no rows of its own, and a database never holds it.
+  if (options.combined_only && rows_kept_for(options.table).any()) {
+    return "--combined-only leaves no rows: --table calls, transfers and events hold each log's";
+  }
+  if (options.combined_only && options.format == OutputFormat::sqlite) {
+    return "--combined-only leaves nothing to store: -f sqlite stores each log, never the combined "
+           "report";
+  }
   if (options.ascii && options.format != OutputFormat::bulletin) {
     return "--ascii is for -f bulletin only";
   }
@@ -264,6 +272,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments, unsign
   // The logs in the order given: getopt has moved them behind the options.
   options.logs.assign(elements.begin() + optind, elements.end() - 1);
   if (read.interval_given && !options.follow) return usage_error("--interval is for --follow only");
+  // A follower runs for days: a date counted from the day it started would go stale at midnight.
+  if (read.relative_date_given && options.follow) {
+    return usage_error(
+        "--follow takes --since and --until as YYYY-MM-DD, not today, yesterday or -N");
+  }
   if (auto fault = check_whole_command(options, read.format_given, read.table_given)) {
     return usage_error(std::move(*fault));
   }

@@ -323,6 +323,17 @@ TEST(ParseCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"--follow", "a"}, "--follow needs -o FILE (not standard output)"},
       {{"--follow", "-o", "-", "-f", "json", "a"}, "--follow needs -o FILE (not standard output)"},
       {{"--follow", "-o", "r.json", "a", "-"}, "--follow cannot follow standard input"},
+      {{"--combined-only", "-f", "csv", "--table", "calls", "a"},
+       "--combined-only leaves no rows: --table calls, transfers and events hold each log's"},
+      {{"--combined-only", "-f", "jsonl", "--table=events", "a"},
+       "--combined-only leaves no rows: --table calls, transfers and events hold each log's"},
+      {{"--combined-only", "-o", "board.db", "a"},
+       "--combined-only leaves nothing to store: -f sqlite stores each log, never the combined "
+       "report"},
+      {{"--follow", "-o", "r.json", "--since", "today", "a"},
+       "--follow takes --since and --until as YYYY-MM-DD, not today, yesterday or -N"},
+      {{"--until=-7", "--follow", "-o", "r.json", "a"},
+       "--follow takes --since and --until as YYYY-MM-DD, not today, yesterday or -N"},
       {{"--interval", "2", "a"}, "--interval is for --follow only"},
       {{"--follow", "-o", "r.json", "--interval", "0", "a"},
        "invalid interval '0' (seconds, more than 0; fractions allowed)"},
@@ -441,6 +452,10 @@ TEST(ParseCommandLine, RelativeDatesCountBackFromToday) {
       {"2025-01-01", "+1", std::nullopt},
       {"2025-01-01", "Today", std::nullopt},
       {"2025-01-01", "-99999999999", std::nullopt},
+      // Back to the first day of the year 0000, and not past it: no day has a year below.
+      {"2025-01-01", "-739617", year_month_day{year{0}, month{1}, day{1}}},
+      {"2025-01-01", "-739618", std::nullopt},
+      {"2025-01-01", "-1000000", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.today) + " " + c.argument);
@@ -468,6 +483,11 @@ TEST(ParseCommandLine, RelativeDatesCountBackFromToday) {
                                today_of_run("2024-03-01"))
                 .message,
             "--since is after --until");
+  // A follower takes dates of the calendar as they are.
+  EXPECT_EQ(parse_command_line({"--follow", "-o", "r.json", "--since", "2024-02-01", "a"}, 1,
+                               today_of_run("2024-03-01"))
+                .command,
+            Command::batch);
   // Without a fixed day, today is the local calendar's.
   EXPECT_TRUE(today_of_run(nullptr).date.has_value());
 }
