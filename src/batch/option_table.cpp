@@ -488,7 +488,13 @@ there),
 .B period
 (by the earliest logon date of the calls, the first day of the days; logs without one and
 logs that could not be read last; ties by name).
-The combined report is the same in every order.)roff",
+The combined report is the same in every order.
+With
+.B name
+or
+.B period
+every report is held until the last log is read, with its rows when a row table or a
+database is asked for, so that the memory then grows with the logs.)roff",
         .set = [](OptionsRead& read, std::string_view argument) -> Fault {
           const auto order = value_named(order_names, argument);
           if (!order) return "invalid --sort " + in_quotes(argument) + " (given, name or period)";
