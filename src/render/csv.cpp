@@ -149,27 +149,6 @@ void CsvRowSink::finish() {
   writer_->flush();
 }
 
-CsvReport::CsvReport(ByteSink& sink, CsvTable table, const call_tables::Settings& tables)
-    : rows_(sink), table_(table), settings_(tables) {
-  const std::vector<Column> columns = table_columns(table, tables);
-  rows_.begin_table(table_name(table), columns);
-}
-
-CsvReport::~CsvReport() = default;
-
-void CsvReport::log(const LogReport& report) {
-  if (report.failed()) return;
-  write_table_rows(table_, report, report.name, settings_, rows_);
-}
-
-void CsvReport::end(const LogReport* combined) {
-  if (combined != nullptr && !combined->failed()) {
-    write_table_rows(table_, *combined, figures::combined_name, settings_, rows_);
-  }
-  rows_.end_table();
-  rows_.finish();
-}
-
 void write_csv(const BatchReport& report, CsvTable table, ByteSink& sink) {
   call_tables::Settings tables = report.tables;
   tables.dates = {report.since, report.until};

@@ -42,22 +42,7 @@ class CsvRowSink final : public RowSink {
 // The lists of callers, cities and files are cut to tables.top; days by month with by_month.
 void write_csv(const BatchReport& report, CsvTable table, ByteSink& sink);
 
-// The rows of one table written as the reports come, one log after another; a log that could not
-// be read has none.
-class CsvReport final : public Renderer {
- public:
-  CsvReport(ByteSink& sink, CsvTable table, const call_tables::Settings& tables = {});
-  ~CsvReport() override;
-  CsvReport(const CsvReport&) = delete;
-  CsvReport& operator=(const CsvReport&) = delete;
-
-  void log(const LogReport& report) override;
-  void end(const LogReport* combined) override;
-
- private:
-  CsvRowSink rows_;
-  CsvTable table_;
-  call_tables::Settings settings_;
-};
+// One table of the report as CSV.
+using CsvReport = TableReport<CsvRowSink>;
 
 }  // namespace lwt

@@ -79,26 +79,4 @@ void JsonLinesRowSink::finish() {
   writer_->flush();
 }
 
-JsonLinesReport::JsonLinesReport(ByteSink& sink, CsvTable table,
-                                 const call_tables::Settings& tables)
-    : rows_(sink), table_(table), settings_(tables) {
-  const std::vector<Column> columns = table_columns(table, tables);
-  rows_.begin_table(table_name(table), columns);
-}
-
-JsonLinesReport::~JsonLinesReport() = default;
-
-void JsonLinesReport::log(const LogReport& report) {
-  if (report.failed()) return;
-  write_table_rows(table_, report, report.name, settings_, rows_);
-}
-
-void JsonLinesReport::end(const LogReport* combined) {
-  if (combined != nullptr && !combined->failed()) {
-    write_table_rows(table_, *combined, figures::combined_name, settings_, rows_);
-  }
-  rows_.end_table();
-  rows_.finish();
-}
-
 }  // namespace lwt

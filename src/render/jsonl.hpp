@@ -34,22 +34,7 @@ class JsonLinesRowSink final : public RowSink {
   std::unique_ptr<Writer> writer_;
 };
 
-// The rows of one table written as the reports come, one log after another; the combined
-// report's too where the table has a row for it (summary, downloads and the figures).
-class JsonLinesReport final : public Renderer {
- public:
-  JsonLinesReport(ByteSink& sink, CsvTable table, const call_tables::Settings& tables = {});
-  ~JsonLinesReport() override;
-  JsonLinesReport(const JsonLinesReport&) = delete;
-  JsonLinesReport& operator=(const JsonLinesReport&) = delete;
-
-  void log(const LogReport& report) override;
-  void end(const LogReport* combined) override;
-
- private:
-  JsonLinesRowSink rows_;
-  CsvTable table_;
-  call_tables::Settings settings_;
-};
+// One table of the report as JSON Lines.
+using JsonLinesReport = TableReport<JsonLinesRowSink>;
 
 }  // namespace lwt

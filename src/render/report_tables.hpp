@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "render/byte_sink.hpp"
 #include "render/call_tables.hpp"
+#include "render/figures.hpp"
+#include "render/renderer.hpp"
 #include "render/report.hpp"
 #include "render/row_sink.hpp"
 
@@ -53,5 +56,35 @@ std::vector<Column> table_columns(CsvTable table, const call_tables::Settings& s
 // settings.top, days by month with by_month.
 void write_table_rows(CsvTable table, const LogReport& report, std::string_view name,
                       const call_tables::Settings& settings, RowSink& rows);
+
+// The rows of one table written into a sink of rows as the reports come, one log after another
+// (a log that could not be read has none), then the combined report's where the table has a row
+// for it (summary, downloads and the figures). Sink is the format's RowSink, made on the
+// ByteSink it writes to.
+template <typename Sink>
+class TableReport final : public Renderer {
+ public:
+  TableReport(ByteSink& sink, CsvTable table, const call_tables::Settings& tables = {})
+      : rows_(sink), table_(table), settings_(tables) {
+    rows_.begin_table(table_name(table), table_columns(table, tables));
+  }
+
+  void log(const LogReport& report) override {
+    if (report.failed()) return;
+    write_table_rows(table_, report, report.name, settings_, rows_);
+  }
+  void end(const LogReport* combined) override {
+    if (combined != nullptr && !combined->failed()) {
+      write_table_rows(table_, *combined, figures::combined_name, settings_, rows_);
+    }
+    rows_.end_table();
+    rows_.finish();
+  }
+
+ private:
+  Sink rows_;
+  CsvTable table_;
+  call_tables::Settings settings_;
+};
 
 }  // namespace lwt
