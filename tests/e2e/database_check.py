@@ -31,14 +31,7 @@ import sqlite3
 import sys
 import time
 
-COUNTERS = [
-    "files_downloaded", "downloads_xmodem", "downloads_ascii", "download_aborts",
-    "files_uploaded", "uploads_xmodem", "uploads_ascii", "upload_aborts", "calls_switched_450",
-    "security_limit_changes", "operator_pages", "security_violations", "users_locked_out",
-    "exits_to_dos", "locked_out_attempts", "password_failures", "password_changes",
-    "sysop_sessions", "logons_denied", "calls_1200_baud", "calls_300_baud", "calls_8_data_bits",
-    "calls_7_data_bits", "distinct_files", "user_calls", "all_calls",
-]
+from batch_check import COUNTERS  # the counters' keys, in the JSON report's order
 
 
 class Mismatch(Exception):

@@ -1,14 +1,31 @@
 #pragma once
-// Two tallies compared field by field, with the name of the first field that differs.
+// Two tallies compared field by field, with the name of the first field that differs; and the
+// one whole scan's tally of a log, the tally the others are compared with.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
 
+#include "support/memory_source.hpp"
+#include "tally/filter.hpp"
+#include "tally/scan_records.hpp"
+#include "tally/sessions.hpp"
 #include "tally/tally.hpp"
 
 namespace lwt::test {
+
+// The one scan's tally of a log, as a batch scan fills it (before the table is sorted).
+inline Tally whole_tally(const std::string& bytes, const DateRange& dates) {
+  StringRecords source(bytes);
+  Tally tally;
+  tally.downloads.limit = no_download_limit;
+  Trace trace;
+  NoProgress none;
+  SessionTally sessions(dates, tally, &tally.calls);
+  scan_records(source, trace, none, tally, sessions);
+  return tally;
+}
 
 inline void expect_same_tally(const Tally& a, const Tally& b, const std::string& what) {
   const CallerStatistics& s = a.statistics;

@@ -42,17 +42,6 @@ Scanned scan_with_rows(const std::string& log, const DateRange& dates, RowTables
   return scanned;
 }
 
-Tally plain_scan(const std::string& log, const DateRange& dates) {
-  test::StringRecords source(log);
-  Tally tally;
-  tally.downloads.limit = no_download_limit;
-  Trace trace;
-  NoProgress none;
-  SessionTally sessions(dates, tally, &tally.calls);
-  scan_records(source, trace, none, tally, sessions);
-  return tally;
-}
-
 std::string two(long value) {
   return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }
@@ -166,7 +155,7 @@ TEST(LogRows, EveryCallTransferAndLineAsTheGeneratorWroteThem) {
     }
 
     // Keeping the rows changes no count of the report.
-    const Tally plain = plain_scan(log.bytes, dates);
+    const Tally plain = test::whole_tally(log.bytes, dates);
     test::expect_same_tally(scanned.tally, plain, "rows kept");
     EXPECT_EQ(scanned.tally.calls.user_calls, plain.calls.user_calls);
     EXPECT_EQ(scanned.tally.calls.sysop_calls, plain.calls.sysop_calls);

@@ -24,15 +24,7 @@ namespace {
 using test::StringRecords;
 
 Tally one_scan(const std::string& bytes, const DateRange& dates) {
-  StringRecords source(bytes);
-  Tally tally;
-  tally.downloads.limit = no_download_limit;
-  Trace trace;
-  NoProgress none;
-  {
-    SessionTally sessions(dates, tally, &tally.calls);
-    scan_records(source, trace, none, tally, sessions);
-  }
+  Tally tally = test::whole_tally(bytes, dates);
   sort_by_name(tally.downloads);
   return tally;
 }

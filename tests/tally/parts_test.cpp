@@ -39,6 +39,7 @@ using test::activity;
 using test::call;
 using test::padded;
 using test::StringRecords;
+using test::whole_tally;
 
 // ---- Logs made by hand ----
 
@@ -75,20 +76,6 @@ TallySettings log_in_parts(const DateRange& dates, unsigned parts, std::int64_t 
   settings.split_bytes = 0;
   settings.min_part_records = min_records;
   return settings;
-}
-
-// The one scan's tally of a log, as a batch scan fills it (before the table is sorted).
-Tally whole_tally(const std::string& bytes, const DateRange& dates) {
-  StringRecords source(bytes);
-  Tally tally;
-  tally.downloads.limit = no_download_limit;
-  Trace trace;
-  NoProgress none;
-  {
-    SessionTally sessions(dates, tally, &tally.calls);
-    scan_records(source, trace, none, tally, sessions);
-  }
-  return tally;
 }
 
 std::vector<RecordRange> parts_of(const std::string& bytes, unsigned parts,
