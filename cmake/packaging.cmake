@@ -67,8 +67,12 @@ endif()
 
 # The libraries the program loads while it runs (dlopen), which dpkg-shlibdeps cannot see in its
 # ELF header: each soname and the package that has it on the build machine. libarchive reads the
-# archives and compressed logs (src/io/archive_records.cpp).
-set(LWT_RUNTIME_LOADED_LIBRARIES libarchive.so.13)
+# archives and compressed logs (src/io/archive_records.cpp), SQLite writes the database of
+# -f sqlite (src/io/sqlite_database.cpp). Each with the version whose headers the program was
+# built with.
+set(LWT_RUNTIME_LOADED_LIBRARIES libarchive.so.13 libsqlite3.so.0)
+set(LWT_BUILT_WITH_libarchive.so.13 ${LIBARCHIVE_VERSION})
+set(LWT_BUILT_WITH_libsqlite3.so.0 ${SQLITE3_VERSION})
 set(LWT_RUNTIME_DEPENDS "")
 find_program(LWT_DPKG_QUERY dpkg-query)
 foreach(soname ${LWT_RUNTIME_LOADED_LIBRARIES})
@@ -84,7 +88,7 @@ foreach(soname ${LWT_RUNTIME_LOADED_LIBRARIES})
   endif()
   if(package)
     # At least the version whose headers the program was built with.
-    list(APPEND LWT_RUNTIME_DEPENDS "${package} (>= ${LIBARCHIVE_VERSION})")
+    list(APPEND LWT_RUNTIME_DEPENDS "${package} (>= ${LWT_BUILT_WITH_${soname}})")
   else()
     message(STATUS "No package found that has ${soname}: the .deb will not depend on it")
   endif()
@@ -105,7 +109,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps finds the libraries linked (libsqlite3 for -f sqlite, the C library).
+# dpkg-shlibdeps finds the libraries linked (zlib, the C library).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${LWT_RUNTIME_DEPENDS}")
 include(CPack)

@@ -1,5 +1,6 @@
 #include "io/sqlite_database.hpp"
 
+#include <dlfcn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,73 @@
 
 namespace lwt {
 
+// SQLite's calls, looked up when the first database is opened rather than linked into the
+// program: only -f sqlite writes a database, and every other run would pay for loading the
+// library and binding its symbols at its start. RTLD_NODELETE keeps it loaded for the rest of
+// the run once it has been.
+#define LWT_SQLITE_CALLS(CALL)        \
+  CALL(sqlite3_bind_blob64)           \
+  CALL(sqlite3_bind_double)           \
+  CALL(sqlite3_bind_int64)            \
+  CALL(sqlite3_bind_null)             \
+  CALL(sqlite3_bind_text64)           \
+  CALL(sqlite3_busy_timeout)          \
+  CALL(sqlite3_changes64)             \
+  CALL(sqlite3_clear_bindings)        \
+  CALL(sqlite3_close_v2)              \
+  CALL(sqlite3_column_blob)           \
+  CALL(sqlite3_column_bytes)          \
+  CALL(sqlite3_column_int64)          \
+  CALL(sqlite3_column_text)           \
+  CALL(sqlite3_column_type)           \
+  CALL(sqlite3_errmsg)                \
+  CALL(sqlite3_exec)                  \
+  CALL(sqlite3_extended_result_codes) \
+  CALL(sqlite3_finalize)              \
+  CALL(sqlite3_last_insert_rowid)     \
+  CALL(sqlite3_open_v2)               \
+  CALL(sqlite3_prepare_v2)            \
+  CALL(sqlite3_prepare_v3)            \
+  CALL(sqlite3_reset)                 \
+  CALL(sqlite3_sleep)                 \
+  CALL(sqlite3_step)
+
+// The library the headers are those of: SQLite 3 is libsqlite3.so.0 (sqlite3_changes64 is
+// 3.37's).
+static_assert(SQLITE_VERSION_NUMBER / 1000000 == 3 && SQLITE_VERSION_NUMBER >= 3037000,
+              "SQLite 3.37 or later (libsqlite3.so.0)");
+constexpr const char* sqlite_library_name = "libsqlite3.so.0";
+
+struct SqliteLibrary {
+  // Raises DatabaseError when the library cannot be loaded or lacks a call.
+  SqliteLibrary() {
+    handle = ::dlopen(sqlite_library_name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (handle == nullptr) {
+      throw DatabaseError(std::string("cannot load SQLite's library ") + sqlite_library_name);
+    }
+#define LWT_LOOK_UP(name)                                             \
+  name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+  if (name == nullptr) missing(#name);
+    LWT_SQLITE_CALLS(LWT_LOOK_UP)
+#undef LWT_LOOK_UP
+  }
+  ~SqliteLibrary() {
+    ::dlclose(handle);
+  }
+  SqliteLibrary(const SqliteLibrary&) = delete;
+  SqliteLibrary& operator=(const SqliteLibrary&) = delete;
+
+  [[noreturn]] void missing(const char* name) {
+    ::dlclose(handle);
+    throw DatabaseError(std::string(sqlite_library_name) + " has no " + name);
+  }
+
+  void* handle = nullptr;
+#define LWT_ENTRY_POINT(name) decltype(&::name) name = nullptr;
+  LWT_SQLITE_CALLS(LWT_ENTRY_POINT)
+#undef LWT_ENTRY_POINT
+};
+
 namespace {
 
 // The first bytes of every SQLite database file.
@@ -30,8 +98,8 @@ constexpr int journal_retry_milliseconds = 10;
 // here and changes doc/schema.sql to the whole new schema.
 constexpr std::array<std::string_view, database_version - 1> upgrade_steps{};
 
-[[noreturn]] void fail(sqlite3* connection) {
-  throw DatabaseError(connection != nullptr ? sqlite3_errmsg(connection) : "out of memory");
+[[noreturn]] void fail(const SqliteLibrary& library, sqlite3* connection) {
+  throw DatabaseError(connection != nullptr ? library.sqlite3_errmsg(connection) : "out of memory");
 }
 
 [[noreturn]] void fail_system(const ProgramError& error) {
@@ -60,46 +128,49 @@ std::string_view database_schema() {
   return schema_text;
 }
 
-SqliteStatement::SqliteStatement(sqlite3* connection, std::string_view sql)
-    : connection_(connection) {
-  if (sqlite3_prepare_v3(connection, sql.data(), static_cast<int>(sql.size()),
-                         SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) != SQLITE_OK) {
-    fail(connection);
+SqliteStatement::SqliteStatement(std::shared_ptr<const SqliteLibrary> library, sqlite3* connection,
+                                 std::string_view sql)
+    : library_(std::move(library)), connection_(connection) {
+  if (library_->sqlite3_prepare_v3(connection, sql.data(), static_cast<int>(sql.size()),
+                                   SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) != SQLITE_OK) {
+    fail(*library_, connection);
   }
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : connection_(other.connection_), statement_(std::exchange(other.statement_, nullptr)) {}
+    : library_(other.library_),
+      connection_(other.connection_),
+      statement_(std::exchange(other.statement_, nullptr)) {}
 
 SqliteStatement::~SqliteStatement() {
-  sqlite3_finalize(statement_);
+  if (statement_ != nullptr) library_->sqlite3_finalize(statement_);
 }
 
 void SqliteStatement::check_bind(int result) {
-  if (result != SQLITE_OK) fail(connection_);
+  if (result != SQLITE_OK) fail(*library_, connection_);
 }
 
 void SqliteStatement::bind_null(int index) {
-  check_bind(sqlite3_bind_null(statement_, index));
+  check_bind(library_->sqlite3_bind_null(statement_, index));
 }
 
 void SqliteStatement::bind_integer(int index, std::int64_t value) {
-  check_bind(sqlite3_bind_int64(statement_, index, value));
+  check_bind(library_->sqlite3_bind_int64(statement_, index, value));
 }
 
 void SqliteStatement::bind_real(int index, double value) {
-  check_bind(sqlite3_bind_double(statement_, index, value));
+  check_bind(library_->sqlite3_bind_double(statement_, index, value));
 }
 
 void SqliteStatement::bind_text(int index, std::string_view text) {
-  check_bind(sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8));
+  check_bind(library_->sqlite3_bind_text64(statement_, index, text.data(), text.size(),
+                                           SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 void SqliteStatement::bind_blob(int index, std::string_view bytes) {
   // A blob of no bytes is still a blob, not a null.
-  check_bind(sqlite3_bind_blob64(statement_, index, bytes.empty() ? "" : bytes.data(), bytes.size(),
-                                 SQLITE_TRANSIENT));
+  check_bind(library_->sqlite3_bind_blob64(statement_, index, bytes.empty() ? "" : bytes.data(),
+                                           bytes.size(), SQLITE_TRANSIENT));
 }
 
 void SqliteStatement::bind_optional_text(int index, const std::optional<std::string>& text) {
@@ -111,11 +182,11 @@ void SqliteStatement::bind_optional_text(int index, const std::optional<std::str
 }
 
 bool SqliteStatement::step() {
-  const int result = sqlite3_step(statement_);
+  const int result = library_->sqlite3_step(statement_);
   if (result == SQLITE_ROW) return true;
-  sqlite3_reset(statement_);
-  sqlite3_clear_bindings(statement_);
-  if (result != SQLITE_DONE) fail(connection_);
+  library_->sqlite3_reset(statement_);
+  library_->sqlite3_clear_bindings(statement_);
+  if (result != SQLITE_DONE) fail(*library_, connection_);
   return false;
 }
 
@@ -125,28 +196,31 @@ void SqliteStatement::run() {
 }
 
 bool SqliteStatement::column_is_null(int column) const {
-  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+  return library_->sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
 std::int64_t SqliteStatement::column_integer(int column) const {
-  return sqlite3_column_int64(statement_, column);
+  return library_->sqlite3_column_int64(statement_, column);
 }
 
 std::string SqliteStatement::column_text(int column) const {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  const auto* text =
+      reinterpret_cast<const char*>(library_->sqlite3_column_text(statement_, column));
   if (text == nullptr) return {};
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+  return std::string(text,
+                     static_cast<std::size_t>(library_->sqlite3_column_bytes(statement_, column)));
 }
 
 std::string SqliteStatement::column_blob(int column) const {
-  const void* bytes = sqlite3_column_blob(statement_, column);
+  const void* bytes = library_->sqlite3_column_blob(statement_, column);
   if (bytes == nullptr) return {};
   return std::string(static_cast<const char*>(bytes),
-                     static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+                     static_cast<std::size_t>(library_->sqlite3_column_bytes(statement_, column)));
 }
 
 SqliteDatabase::SqliteDatabase(const std::string& path, int busy_milliseconds)
     : busy_milliseconds_(busy_milliseconds) {
+  library_ = std::make_shared<const SqliteLibrary>();
   try {
     struct stat status {};
     if (path.empty()) throw DatabaseError(std::strerror(ENOENT));
@@ -212,14 +286,14 @@ SqliteDatabase::~SqliteDatabase() {
 }
 
 void SqliteDatabase::open(const std::string& path, int flags) {
-  if (sqlite3_open_v2(path.c_str(), &connection_, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
+  if (library_->sqlite3_open_v2(path.c_str(), &connection_, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK) {
     const std::string reason =
-        connection_ != nullptr ? sqlite3_errmsg(connection_) : "out of memory";
+        connection_ != nullptr ? library_->sqlite3_errmsg(connection_) : "out of memory";
     throw DatabaseError(reason);
   }
-  sqlite3_extended_result_codes(connection_, 1);
-  sqlite3_busy_timeout(connection_, busy_milliseconds_);
+  library_->sqlite3_extended_result_codes(connection_, 1);
+  library_->sqlite3_busy_timeout(connection_, busy_milliseconds_);
 }
 
 bool SqliteDatabase::journal_mode_is(std::string_view mode) {
@@ -227,21 +301,22 @@ bool SqliteDatabase::journal_mode_is(std::string_view mode) {
   // has while another connection holds it, without waiting.
   const std::string sql = "PRAGMA journal_mode=" + std::string(mode);
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(connection_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+  if (library_->sqlite3_prepare_v2(connection_, sql.c_str(), -1, &statement, nullptr) !=
+      SQLITE_OK) {
     return false;
   }
   std::string now;
-  const int result = sqlite3_step(statement);
+  const int result = library_->sqlite3_step(statement);
   if (result == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(statement, 0);
+    const unsigned char* text = library_->sqlite3_column_text(statement, 0);
     if (text != nullptr) now = reinterpret_cast<const char*>(text);
   }
-  sqlite3_finalize(statement);
+  library_->sqlite3_finalize(statement);
   // Another connection in the way is waited for; anything else (a database in a folder that
   // takes no new file cannot have a WAL file) ends the run at once.
   const int primary = result & 0xFF;
   if (result != SQLITE_ROW && primary != SQLITE_BUSY && primary != SQLITE_LOCKED) {
-    fail(connection_);
+    fail(*library_, connection_);
   }
   return now == mode;
 }
@@ -250,7 +325,7 @@ bool SqliteDatabase::set_journal_mode(std::string_view mode) {
   for (int waited = 0;; waited += journal_retry_milliseconds) {
     if (journal_mode_is(mode)) return true;
     if (waited >= busy_milliseconds_) return false;
-    sqlite3_sleep(journal_retry_milliseconds);
+    library_->sqlite3_sleep(journal_retry_milliseconds);
   }
 }
 
@@ -260,10 +335,10 @@ bool SqliteDatabase::leave_wal_mode() {
   // the file to itself changes the mode for both.
   for (int waited = 0;; waited += journal_retry_milliseconds) {
     if (journal_mode_is("delete")) return true;
-    sqlite3_close_v2(connection_);
+    library_->sqlite3_close_v2(connection_);
     connection_ = nullptr;
     if (waited >= busy_milliseconds_) return false;
-    sqlite3_sleep(journal_retry_milliseconds);
+    library_->sqlite3_sleep(journal_retry_milliseconds);
     try {
       open(path_, SQLITE_OPEN_READWRITE);
     } catch (const DatabaseError&) {
@@ -346,22 +421,22 @@ void SqliteDatabase::upgrade_schema() {
 }
 
 SqliteStatement SqliteDatabase::prepare(std::string_view sql) {
-  return SqliteStatement(connection_, sql);
+  return SqliteStatement(library_, connection_, sql);
 }
 
 void SqliteDatabase::execute(std::string_view sql) {
   const std::string text(sql);
-  if (sqlite3_exec(connection_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    fail(connection_);
+  if (library_->sqlite3_exec(connection_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    fail(*library_, connection_);
   }
 }
 
 std::int64_t SqliteDatabase::last_row() const {
-  return sqlite3_last_insert_rowid(connection_);
+  return library_->sqlite3_last_insert_rowid(connection_);
 }
 
 std::int64_t SqliteDatabase::changes() const {
-  return sqlite3_changes64(connection_);
+  return library_->sqlite3_changes64(connection_);
 }
 
 std::optional<std::string> SqliteDatabase::commit() {
@@ -382,7 +457,7 @@ std::optional<std::string> SqliteDatabase::commit() {
   }
   wal_ = false;
   // Statements still prepared close with their last one.
-  sqlite3_close_v2(connection_);
+  library_->sqlite3_close_v2(connection_);
   connection_ = nullptr;
   if (file_) {
     try {
@@ -398,7 +473,7 @@ std::optional<std::string> SqliteDatabase::commit() {
 void SqliteDatabase::close() {
   if (connection_ == nullptr) return;
   if (in_transaction_) {
-    sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
+    library_->sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
     in_transaction_ = false;
   }
   if (wal_) {
@@ -409,7 +484,7 @@ void SqliteDatabase::close() {
     }
   }
   wal_ = false;
-  sqlite3_close_v2(connection_);
+  library_->sqlite3_close_v2(connection_);
   connection_ = nullptr;
 }
 

@@ -13,6 +13,9 @@
 //   that ends before its commit (a failure, a signal, a kill) leaves the rows as they were.
 // - An older version of the schema is upgraded inside that transaction.
 //
+// SQLite's library (libsqlite3.so.0) is loaded when the first database is opened, not when the
+// program starts: a run that writes no database does not load it at all.
+//
 // Statements are prepared with parameters: the values a run stores are bound, never written
 // into the text of a statement.
 
@@ -30,6 +33,9 @@ struct sqlite3_stmt;
 
 namespace lwt {
 
+// SQLite's calls, looked up when the first database is opened (io/sqlite_database.cpp).
+struct SqliteLibrary;
+
 // Why the database could not be opened, checked or written: "not a SQLite database", SQLite's
 // own message ("database is locked").
 class DatabaseError : public std::runtime_error {
@@ -46,7 +52,8 @@ inline constexpr std::string_view database_format = "logwatchtally-database";
 // columns from 0.
 class SqliteStatement {
  public:
-  SqliteStatement(sqlite3* connection, std::string_view sql);
+  SqliteStatement(std::shared_ptr<const SqliteLibrary> library, sqlite3* connection,
+                  std::string_view sql);
   SqliteStatement(SqliteStatement&& other) noexcept;
   SqliteStatement& operator=(SqliteStatement&&) = delete;
   SqliteStatement(const SqliteStatement&) = delete;
@@ -74,6 +81,7 @@ class SqliteStatement {
  private:
   void check_bind(int result);
 
+  std::shared_ptr<const SqliteLibrary> library_;
   sqlite3* connection_;
   sqlite3_stmt* statement_ = nullptr;
 };
@@ -83,7 +91,8 @@ class SqliteDatabase {
   // Waits this long for a reader that holds the file locked before giving up.
   static constexpr int default_busy_milliseconds = 10000;
 
-  // The database of this name, new or checked; the transaction begun. Raises DatabaseError.
+  // The database of this name, new or checked; the transaction begun. Raises DatabaseError, also
+  // when SQLite's library cannot be loaded.
   explicit SqliteDatabase(const std::string& path,
                           int busy_milliseconds = default_busy_milliseconds);
   SqliteDatabase(const SqliteDatabase&) = delete;
@@ -125,6 +134,7 @@ class SqliteDatabase {
   void upgrade_schema();
   void close();
 
+  std::shared_ptr<const SqliteLibrary> library_;
   sqlite3* connection_ = nullptr;
   std::optional<ReplacementFile> file_;  // a new database
   std::string path_;                     // an existing database
