@@ -67,11 +67,13 @@ endif()
 
 # The libraries the program loads while it runs (dlopen), which dpkg-shlibdeps cannot see in its
 # ELF header: each soname and the package that has it on the build machine. libarchive reads the
-# archives and compressed logs (src/io/archive_records.cpp), SQLite writes the database of
-# -f sqlite (src/io/sqlite_database.cpp). Each with the version whose headers the program was
-# built with.
-set(LWT_RUNTIME_LOADED_LIBRARIES libarchive.so.13 libsqlite3.so.0)
+# archives and compressed logs (src/io/archive_records.cpp), zlib expands gzip streams
+# (src/io/gzip_stream.cpp), SQLite writes the database of -f sqlite (src/io/sqlite_database.cpp).
+# Each at least the version whose headers the program was built with.
+find_package(ZLIB REQUIRED)
+set(LWT_RUNTIME_LOADED_LIBRARIES libarchive.so.13 libz.so.1 libsqlite3.so.0)
 set(LWT_BUILT_WITH_libarchive.so.13 ${LIBARCHIVE_VERSION})
+set(LWT_BUILT_WITH_libz.so.1 ${ZLIB_VERSION_STRING})
 set(LWT_BUILT_WITH_libsqlite3.so.0 ${SQLITE3_VERSION})
 set(LWT_RUNTIME_DEPENDS "")
 find_program(LWT_DPKG_QUERY dpkg-query)
@@ -80,15 +82,26 @@ foreach(soname ${LWT_RUNTIME_LOADED_LIBRARIES})
   set(package "")
   if(LWT_DPKG_QUERY AND lwt_found_${soname})
     get_filename_component(real ${lwt_found_${soname}} REALPATH)
-    execute_process(COMMAND ${LWT_DPKG_QUERY} -S ${real} OUTPUT_VARIABLE owner
-                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
-    if(status EQUAL 0)
-      string(REGEX REPLACE "^([^:,]+).*" "\\1" package "${owner}")
-    endif()
+    # With /usr merged a package may list the file under /lib (zlib1g does).
+    string(REGEX REPLACE "^/usr/" "/" unmerged "${real}")
+    foreach(path ${real} ${unmerged})
+      execute_process(COMMAND ${LWT_DPKG_QUERY} -S ${path} OUTPUT_VARIABLE owner
+                      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
+      if(status EQUAL 0)
+        string(REGEX REPLACE "^([^:,]+).*" "\\1" package "${owner}")
+        break()
+      endif()
+    endforeach()
   endif()
   if(package)
-    # At least the version whose headers the program was built with.
-    list(APPEND LWT_RUNTIME_DEPENDS "${package} (>= ${LWT_BUILT_WITH_${soname}})")
+    # The upstream version under the package's epoch, where its versions have one (zlib1g's 1:).
+    execute_process(COMMAND ${LWT_DPKG_QUERY} -W -f=\${Version} ${package}
+                    OUTPUT_VARIABLE installed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    set(epoch "")
+    if(installed MATCHES "^([0-9]+:)")
+      set(epoch ${CMAKE_MATCH_1})
+    endif()
+    list(APPEND LWT_RUNTIME_DEPENDS "${package} (>= ${epoch}${LWT_BUILT_WITH_${soname}})")
   else()
     message(STATUS "No package found that has ${soname}: the .deb will not depend on it")
   endif()
@@ -109,7 +122,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps finds the libraries linked (zlib, the C library).
+# dpkg-shlibdeps finds the libraries linked (the C library).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${LWT_RUNTIME_DEPENDS}")
 include(CPack)

@@ -1,5 +1,6 @@
 #include "io/gzip_stream.hpp"
 
+#include <dlfcn.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -36,16 +37,63 @@ bool is_gzip_header(std::string_view head) {
          (static_cast<unsigned char>(head[3]) & 0xE0) == 0;
 }
 
+// zlib's calls, looked up when a stream is first read rather than linked into the program: only a
+// gzip log is expanded, and every other run would pay for loading zlib at its start (libarchive,
+// loaded for every compressed log, has zlib loaded already by then). RTLD_NODELETE keeps it
+// loaded for the rest of the run once it has been.
+#define LWT_ZLIB_CALLS(CALL) \
+  CALL(inflate)              \
+  CALL(inflateEnd)           \
+  CALL(inflateInit2_)        \
+  CALL(inflateReset)
+
+// The library the headers are those of: zlib 1 is libz.so.1.
+static_assert(ZLIB_VERNUM >= 0x1000 && ZLIB_VERNUM < 0x2000, "zlib 1 (libz.so.1)");
+constexpr const char* zlib_name = "libz.so.1";
+
+struct GzipStream::Library {
+  // Raises GzipFault when zlib cannot be loaded.
+  Library() {
+    handle = ::dlopen(zlib_name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (handle == nullptr) throw GzipFault(std::string("cannot load ") + zlib_name);
+#define LWT_LOOK_UP(name)                                             \
+  name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+  if (name == nullptr) missing(#name);
+    LWT_ZLIB_CALLS(LWT_LOOK_UP)
+#undef LWT_LOOK_UP
+  }
+  ~Library() {
+    ::dlclose(handle);
+  }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  [[noreturn]] void missing(const char* name) {
+    ::dlclose(handle);
+    throw GzipFault(std::string(zlib_name) + " has no " + name);
+  }
+
+  void* handle = nullptr;
+#define LWT_ENTRY_POINT(name) decltype(&::name) name = nullptr;
+  LWT_ZLIB_CALLS(LWT_ENTRY_POINT)
+#undef LWT_ENTRY_POINT
+};
+
 struct GzipStream::State {
-  explicit State(Input from) : input(std::move(from)) {
+  // Raises GzipFault when zlib cannot be loaded.
+  explicit State(const Input& from) : input(from) {
     // 15 bits of window and 16 for the gzip wrapper: zlib reads the header and checks the
     // trailer of each member.
-    if (::inflateInit2(&stream, 15 + 16) != Z_OK) throw std::bad_alloc();
+    if (zlib.inflateInit2_(&stream, 15 + 16, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) !=
+        Z_OK) {
+      throw std::bad_alloc();
+    }
   }
-  ~State() { ::inflateEnd(&stream); }
+  ~State() { zlib.inflateEnd(&stream); }
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
+  Library zlib;
   Input input;
   z_stream stream{};
   std::string_view pending;  // compressed bytes taken from the input and not yet expanded
@@ -53,11 +101,13 @@ struct GzipStream::State {
   bool finished = false;
 };
 
-GzipStream::GzipStream(Input input) : state_(std::make_unique<State>(std::move(input))) {}
+GzipStream::GzipStream(Input input) : input_(std::move(input)) {}
 
 GzipStream::~GzipStream() = default;
 
 std::size_t GzipStream::read(char* out, std::size_t capacity) {
+  // zlib taken at the first read: what fails here is said as a fault of the stream.
+  if (!state_) state_ = std::make_unique<State>(input_);
   State& s = *state_;
   const auto room = static_cast<uInt>(std::min<std::size_t>(capacity, UINT_MAX));
   s.stream.next_out = reinterpret_cast<Bytef*>(out);
@@ -72,14 +122,14 @@ std::size_t GzipStream::read(char* out, std::size_t capacity) {
         if (s.pending.empty()) s.finished = true;
         continue;
       }
-      if (::inflateReset(&s.stream) != Z_OK) throw GzipFault(fault_text(s.stream.msg));
+      if (s.zlib.inflateReset(&s.stream) != Z_OK) throw GzipFault(fault_text(s.stream.msg));
       s.in_member = true;
     }
     if (s.pending.empty()) throw GzipFault("truncated gzip input");
     const auto given = static_cast<uInt>(std::min<std::size_t>(s.pending.size(), UINT_MAX));
     s.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.pending.data()));
     s.stream.avail_in = given;
-    const int result = ::inflate(&s.stream, Z_NO_FLUSH);
+    const int result = s.zlib.inflate(&s.stream, Z_NO_FLUSH);
     s.pending.remove_prefix(given - s.stream.avail_in);
     switch (result) {
       case Z_OK:

@@ -36,11 +36,14 @@ class GzipStream {
 
   // Expands up to capacity bytes into out; 0 only after the last member's trailer was checked.
   // Members follow one another as gzip writes them (cat a.gz b.gz); NUL bytes after the last one
-  // (a tape's padding) are passed over. Raises GzipFault, std::bad_alloc.
+  // (a tape's padding) are passed over. Raises GzipFault (also when zlib, loaded at the first
+  // read, cannot be loaded), std::bad_alloc.
   std::size_t read(char* out, std::size_t capacity);
 
  private:
+  struct Library;
   struct State;
+  Input input_;
   std::unique_ptr<State> state_;
 };
 

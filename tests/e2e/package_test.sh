@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # cpack -G DEB makes a package for /usr: it unpacks into a scratch root (dpkg -x) and runs there,
-# its Depends names libarchive (loaded at run time), libsqlite3 and the C library, lintian finds no error,
+# its Depends names libarchive, zlib and libsqlite3 (loaded at run time) and the C library, lintian finds no error,
 # bash completes -f with the formats, the zsh and fish files parse, and --help, the man page and
 # the three completions list the same long options. Without dpkg-deb the test skips, but not
 # under CI (CI=true).
@@ -28,6 +28,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 grep -Eq '(^|, )libarchive[0-9]+ ' <<<"$depends" || fail "Depends lacks libarchive: $depends"
 grep -Eq '(^|, )libc6 ' <<<"$depends" || fail "Depends lacks the C library: $depends"
 grep -Eq '(^|, )libsqlite3-0 ' <<<"$depends" || fail "Depends lacks libsqlite3: $depends"
+grep -Eq '(^|, )zlib1g ' <<<"$depends" || fail "Depends lacks zlib: $depends"
 
 dpkg -x "$deb" root
 usr=$E2E_DIR/root/usr
