@@ -24,17 +24,23 @@ enum LogonKeyword : std::size_t {
   keyword_count
 };
 
-constexpr KeywordList<keyword_count> logon_keywords({
-    "SYSOP on",
-    "LOGON DENIED",
-    "1200 BAUD",
-    "300 BAUD",
-    "8 DATA BITS",
-    "7 DATA BITS",
-    "N,8,1",
-    "E,7,1",
-    "on at",
-});
+constexpr KeywordList<keyword_count> logon_keywords(
+    {
+        "SYSOP on",
+        "LOGON DENIED",
+        "1200 BAUD",
+        "300 BAUD",
+        "8 DATA BITS",
+        "7 DATA BITS",
+        "N,8,1",
+        "E,7,1",
+        "on at",
+    },
+    // The anchors: three bytes of each keyword that no other keyword's anchor has, but for the
+    // two speeds ("0 B") and the two data bits ("A B"), each pair told apart by the bytes
+    // around. Seven anchors take seven buckets, one each: no position is a candidate of a
+    // bucket whose anchor it does not hold.
+    {4, 4, 3, 2, 5, 5, 1, 1, 0});
 
 using LogonSearch = KeywordSearch<logon_keywords>;
 
@@ -97,15 +103,14 @@ float decimal_value(std::string_view text) {
 // At most one speed counts, "1200 BAUD" before "300 BAUD"; of the data formats the first of
 // "8 DATA BITS", "7 DATA BITS", "N,8,1", "E,7,1" that the pair holds decides. (Added as 0 or 1,
 // so that the mix of calls costs no mispredicted branches.)
-void count_speed_and_format(const std::array<std::size_t, keyword_count>& at,
-                            CallerStatistics& statistics) {
-  constexpr auto absent = LogonSearch::no_position;
-  const bool fast = at[baud_1200] != absent;
-  const bool slow = !fast && at[baud_300] != absent;
-  const bool bits_8 = at[data_bits_8] != absent;
-  const bool bits_7 = at[data_bits_7] != absent;
-  const bool n81 = at[format_n81] != absent;
-  const bool e71 = at[format_e71] != absent;
+void count_speed_and_format(unsigned keywords, CallerStatistics& statistics) {
+  const auto holds = [keywords](LogonKeyword k) { return (keywords >> k & 1) != 0; };
+  const bool fast = holds(baud_1200);
+  const bool slow = !fast && holds(baud_300);
+  const bool bits_8 = holds(data_bits_8);
+  const bool bits_7 = holds(data_bits_7);
+  const bool n81 = holds(format_n81);
+  const bool e71 = holds(format_e71);
   const bool eight = bits_8 || (!bits_7 && n81);
   const bool seven = !bits_8 && (bits_7 || (!n81 && e71));
   statistics.calls_1200_baud += fast ? 1 : 0;
@@ -188,25 +193,25 @@ void add_duration(std::string_view pair, CallerStatistics& statistics, LogonFact
 }  // namespace
 
 LogonFacts parse_logon_pair(std::string_view pair, CallerStatistics& statistics) {
-  const auto at = LogonSearch::first_positions(pair).position;
+  const auto found = LogonSearch::presence<on_at>(pair);
   constexpr auto absent = LogonSearch::no_position;
   LogonFacts facts;
-  facts.on_at = at[on_at] != absent ? at[on_at] : LogonFacts::no_on_at;
+  facts.on_at = found.first != absent ? found.first : LogonFacts::no_on_at;
 
-  if (at[sysop_on] != absent) {
+  if ((found.keywords >> sysop_on & 1) != 0) {
     // A remote sysop session is counted as such, not by speed or data format.
     statistics.sysop_sessions += 1;
     facts.kind = LogonKind::sysop;
-  } else if (at[logon_denied] != absent) {
+  } else if ((found.keywords >> logon_denied & 1) != 0) {
     // A denied logon was no call: no period, no connect time.
     statistics.logons_denied += 1;
     facts.kind = LogonKind::denied;
     return facts;
   } else {
-    count_speed_and_format(at, statistics);
+    count_speed_and_format(found.keywords, statistics);
   }
 
-  if (at[on_at] != absent) take_period(pair, at[on_at], statistics);
+  if (found.first != absent) take_period(pair, found.first, statistics);
   add_duration(pair, statistics, facts);
   return facts;
 }
