@@ -1,6 +1,7 @@
 #include "tally/logon_line.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -141,19 +142,34 @@ void take_period(std::string_view pair, std::size_t on_at_position, CallerStatis
   }
 }
 
-// The three fields of the duration, read as decimal numbers. The usual "hh:mm:ss" of six
-// digits is read directly.
+// The usual "hh:mm:ss", six digits at their places, read as one word: the hours x 3600 + the
+// minutes x 60, and the seconds. False for any other duration.
+bool read_usual_duration(std::string_view pair, std::uint32_t& minutes_part,
+                         std::uint32_t& seconds) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (pair.size() < hours_at + 8) return false;
+  std::uint64_t word = 0;
+  std::memcpy(&word, pair.data() + hours_at, sizeof word);
+  // Bytes 0, 1, 3, 4, 6 and 7 (from the lowest) are the digits; 2 and 5 the separators.
+  constexpr std::uint64_t digit_bytes = 0xFFFF00FFFF00FFFFu;
+  constexpr std::uint64_t zeros = 0x3030003030003030u;
+  constexpr std::uint64_t high_halves = 0xF0F000F0F000F0F0u;
+  constexpr std::uint64_t sixes = 0x0606000606000606u;
+  const std::uint64_t digits = word & digit_bytes;
+  // A digit is 0x30 to 0x39: its high half 3, and still 3 with 6 added (no byte carries).
+  if ((digits & high_halves) != zeros || ((digits + sixes) & high_halves) != zeros) return false;
+  const std::uint64_t values = digits - zeros;
+  // Each pair of digits, tens x 10 + units, in the byte of its tens (at most 99: no carry).
+  const std::uint64_t pairs = values * 10 + (values >> 8);
+  const auto hours = static_cast<std::uint32_t>(pairs & 0xFF);
+  const auto minutes = static_cast<std::uint32_t>(pairs >> 24 & 0xFF);
+  seconds = static_cast<std::uint32_t>(pairs >> 48 & 0xFF);
+  minutes_part = hours * 3600 + minutes * 60;
+  return true;
+}
+
+// The three fields of the duration, read as decimal numbers.
 void read_duration(std::string_view pair, float& hours, float& minutes, float& seconds) {
-  if (pair.size() >= seconds_at + duration_field_length) {
-    const char* d = pair.data() + hours_at;
-    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
-    if (digit(d[0]) && digit(d[1]) && digit(d[3]) && digit(d[4]) && digit(d[6]) && digit(d[7])) {
-      hours = static_cast<float>((d[0] - '0') * 10 + (d[1] - '0'));
-      minutes = static_cast<float>((d[3] - '0') * 10 + (d[4] - '0'));
-      seconds = static_cast<float>((d[6] - '0') * 10 + (d[7] - '0'));
-      return;
-    }
-  }
   hours = decimal_value(field(pair, hours_at, duration_field_length));
   minutes = decimal_value(field(pair, minutes_at, duration_field_length));
   seconds = decimal_value(field(pair, seconds_at, duration_field_length));
@@ -175,15 +191,26 @@ std::int64_t duration_tenths(std::string_view pair, float hours, float minutes, 
 }
 
 void add_duration(std::string_view pair, CallerStatistics& statistics, LogonFacts& facts) {
-  float hours = 0;
-  float minutes = 0;
+  float call_minutes_part = 0;
   float seconds = 0;
-  read_duration(pair, hours, minutes, seconds);
+  std::int64_t tenths = 0;
+  std::uint32_t whole_minutes_part = 0;
+  std::uint32_t whole_seconds = 0;
+  if (read_usual_duration(pair, whole_minutes_part, whole_seconds)) {
+    // Whole numbers below 2^24: the same in single precision as hours x 3600 + minutes x 60.
+    call_minutes_part = static_cast<float>(whole_minutes_part);
+    seconds = static_cast<float>(whole_seconds);
+    tenths = static_cast<std::int64_t>(whole_minutes_part + whole_seconds) * 10;
+  } else {
+    float hours = 0;
+    float minutes = 0;
+    read_duration(pair, hours, minutes, seconds);
+    call_minutes_part = hours * 3600.0f + minutes * 60.0f;
+    tenths = duration_tenths(pair, hours, minutes, seconds);
+  }
   // Single precision, summed in this order.
-  const float call_minutes_part = hours * 3600.0f + minutes * 60.0f;
   const float with_earlier_calls = call_minutes_part + statistics.session_seconds;
   statistics.session_seconds = with_earlier_calls + seconds;
-  const std::int64_t tenths = duration_tenths(pair, hours, minutes, seconds);
   statistics.session_tenths += tenths;
   facts.duration_tenths = tenths;
   facts.minutes_part = call_minutes_part;

@@ -128,15 +128,43 @@ TEST_P(CallDuration, ReadsEachFieldAsADecimalNumber) {
 }
 
 const DurationCase duration_cases[] = {
-    {"01", "30", "15", 5415},  {"00", "00", "00", 0},     {"  ", "  ", "  ", 0},
-    {"AB", "CD", "EF", 0},     {" 1", " 2", " 3", 3723},  {"1 ", "2 ", "3 ", 3723},
-    {"-1", "00", "00", -3600}, {"+1", "00", "00", 3600},  {".5", "00", "00", 1800},
-    {"1.", "5.", "3.", 3903},  {"1-", "00", "00", 3600},  {"--", "00", "00", 0},
-    {"- ", "00", "05", 5},     {"1A", "02", "0x", 3720},  {"99", "99", "99", 362439},
-    {". ", "..", "  ", 0},     {"5.", "  ", " .", 18000}, {"-.", "0-", "+5", 5},
+    {"01", "30", "15", 5415},
+    {"00", "00", "00", 0},
+    {"  ", "  ", "  ", 0},
+    {"AB", "CD", "EF", 0},
+    {" 1", " 2", " 3", 3723},
+    {"1 ", "2 ", "3 ", 3723},
+    {"-1", "00", "00", -3600},
+    {"+1", "00", "00", 3600},
+    {".5", "00", "00", 1800},
+    {"1.", "5.", "3.", 3903},
+    {"1-", "00", "00", 3600},
+    {"--", "00", "00", 0},
+    {"- ", "00", "05", 5},
+    {"1A", "02", "0x", 3720},
+    {"99", "99", "99", 362439},
+    {". ", "..", "  ", 0},
+    {"5.", "  ", " .", 18000},
+    {"-.", "0-", "+5", 5},
+    // Next to the digits: ':' (0x3A), '?' (0x3F) and '/' (0x2F) end a field's number.
+    {"1:", "30", "15", 5415},
+    {"0/", "59", "59", 3599},
+    {"09", "5:", "0?", 32700},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, CallDuration, testing::ValuesIn(duration_cases));
+
+TEST(CallDuration, TheSeparatorsAreNotRead) {
+  CallerStatistics statistics = test::fresh_statistics();
+  const LogonFacts facts = parse_logon_pair(pair("AL LEE on at 01-02-85, 10:00 PM",
+                                                 "01x30\xff"
+                                                 "15"),
+                                            statistics);
+  EXPECT_EQ(statistics.session_seconds, 5415);
+  EXPECT_EQ(facts.duration_tenths, 54150);
+  EXPECT_EQ(facts.minutes_part, 5400);
+  EXPECT_EQ(facts.seconds_part, 15);
+}
 
 TEST(CallDuration, SecondsAreAddedAfterTheEarlierCalls) {
   // In single precision the order shows: 2^26 + 60 rounds to 2^26 + 64 (a tie, to even), then
