@@ -132,10 +132,19 @@ void set_text(std::string& text, std::string_view value) {
 // The backward scan meets the most recent call first: it sets the last values once, and every
 // call after it overwrites the first values, so that they end with the oldest call.
 void take_period(std::string_view pair, std::size_t on_at_position, CallerStatistics& statistics) {
-  set_text(statistics.first_logon_date,
-           field(pair, on_at_position + date_offset, period_text_length));
-  set_text(statistics.first_logon_time,
-           field(pair, on_at_position + time_offset, period_text_length));
+  std::string& date = statistics.first_logon_date;
+  std::string& time = statistics.first_logon_time;
+  const std::size_t date_at = on_at_position + date_offset;
+  const std::size_t time_at = on_at_position + time_offset;
+  if (time_at + period_text_length <= pair.size() && date.size() == period_text_length &&
+      time.size() == period_text_length) {
+    // The usual case: both whole in the pair, over the 8 characters of the call before.
+    std::memcpy(date.data(), pair.data() + date_at, period_text_length);
+    std::memcpy(time.data(), pair.data() + time_at, period_text_length);
+  } else {
+    set_text(date, field(pair, date_at, period_text_length));
+    set_text(time, field(pair, time_at, period_text_length));
+  }
   if (!has_logon(statistics)) {
     statistics.last_logon_date = statistics.first_logon_date;
     statistics.last_logon_time = statistics.first_logon_time;
