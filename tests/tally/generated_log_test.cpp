@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/temp_dir.hpp"
 #include "tally/statistics.hpp"
+#include "support/temp_dir.hpp"
 #include "tests/tally/scan_walk.hpp"
 #include "tools/callers_generator.hpp"
 
