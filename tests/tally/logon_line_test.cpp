@@ -128,31 +128,24 @@ TEST_P(CallDuration, ReadsEachFieldAsADecimalNumber) {
 }
 
 const DurationCase duration_cases[] = {
-    {"01", "30", "15", 5415},
-    {"00", "00", "00", 0},
-    {"  ", "  ", "  ", 0},
-    {"AB", "CD", "EF", 0},
-    {" 1", " 2", " 3", 3723},
-    {"1 ", "2 ", "3 ", 3723},
-    {"-1", "00", "00", -3600},
-    {"+1", "00", "00", 3600},
-    {".5", "00", "00", 1800},
-    {"1.", "5.", "3.", 3903},
-    {"1-", "00", "00", 3600},
-    {"--", "00", "00", 0},
-    {"- ", "00", "05", 5},
-    {"1A", "02", "0x", 3720},
-    {"99", "99", "99", 362439},
-    {". ", "..", "  ", 0},
-    {"5.", "  ", " .", 18000},
-    {"-.", "0-", "+5", 5},
-    // Next to the digits: ':' (0x3A), '?' (0x3F) and '/' (0x2F) end a field's number.
+    {"01", "30", "15", 5415},  {"00", "00", "00", 0},     {"  ", "  ", "  ", 0},
+    {"AB", "CD", "EF", 0},     {" 1", " 2", " 3", 3723},  {"1 ", "2 ", "3 ", 3723},
+    {"-1", "00", "00", -3600}, {"+1", "00", "00", 3600},  {".5", "00", "00", 1800},
+    {"1.", "5.", "3.", 3903},  {"1-", "00", "00", 3600},  {"--", "00", "00", 0},
+    {"- ", "00", "05", 5},     {"1A", "02", "0x", 3720},  {"99", "99", "99", 362439},
+    {". ", "..", "  ", 0},     {"5.", "  ", " .", 18000}, {"-.", "0-", "+5", 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fields, CallDuration, testing::ValuesIn(duration_cases));
+
+// Next to the digits: ':' (0x3A), '?' (0x3F) and '/' (0x2F) end a field's number.
+const DurationCase next_to_digit_cases[] = {
     {"1:", "30", "15", 5415},
     {"0/", "59", "59", 3599},
     {"09", "5:", "0?", 32700},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fields, CallDuration, testing::ValuesIn(duration_cases));
+INSTANTIATE_TEST_SUITE_P(NextToDigits, CallDuration, testing::ValuesIn(next_to_digit_cases));
 
 TEST(CallDuration, TheSeparatorsAreNotRead) {
   CallerStatistics statistics = test::fresh_statistics();
