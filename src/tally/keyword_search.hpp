@@ -13,6 +13,10 @@
 // keyword it holds. A line too short for that, or a processor without AVX2, takes the keywords
 // one at a time: each gives a mask of the positions where its first and last bytes stand, 16
 // positions at a time with SSE2, else byte by byte, and is compared in full only there.
+//
+// A caller that needs one keyword's position and only whether the others stand anywhere asks
+// for their presence: with AVX2 each candidate then compares its bucket's keywords from a table
+// in the same steps, whichever bucket it is, and no position but the one asked for is kept.
 
 #include <array>
 #include <bit>
