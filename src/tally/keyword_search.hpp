@@ -13,11 +13,16 @@
 // keyword it holds. A line too short for that, or a processor without AVX2, takes the keywords
 // one at a time: each gives a mask of the positions where its first and last bytes stand, 16
 // positions at a time with SSE2, else byte by byte, and is compared in full only there.
+//
+// A caller that needs one keyword's position and only whether the others stand anywhere asks
+// for their presence: with AVX2 each candidate then compares its bucket's keywords from a table
+// in the same steps, whichever bucket it is, and no position but the one asked for is kept.
 
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -263,6 +268,26 @@ class KeywordSearch {
       window_masks_bytes(line, window, masks);
       return masks;
     });
+  }
+
+  // Whether the line holds each keyword (a bit for every keyword found), and where keyword
+  // First begins first (no_position if nowhere): what a caller needs that wants only one position.
+  struct Presence {
+    unsigned keywords;
+    std::size_t first;
+  };
+
+  template <std::size_t First>
+  static Presence presence(std::string_view line, Path path = Path::fastest) {
+    static_assert(First < Count);
+    if (path == Path::fastest) path = path_of_run();
+#if defined(LWT_KEYWORD_AVX2)
+    if (takes_avx2(path) && classifies(line.size()) && slots_hold_keywords) {
+      return presence_avx2<First>(line);
+    }
+#endif
+    const Found found = first_positions(line, path);
+    return {found.keywords, found.position[First]};
   }
 
   static Found first_positions(std::string_view line, Path path = Path::fastest) {
@@ -567,6 +592,109 @@ class KeywordSearch {
           if (holds_in<Size>(line, at - anchor, k)) {
             found.position[k] = at - anchor;
             found.keywords |= 1u << k;
+          }
+        }
+      }
+    }
+    return found;
+  }
+
+  template <std::size_t First>
+  __attribute__((target("avx2"))) static Presence presence_avx2(std::string_view line) {
+    return line.size() == 64 ? presence_classified<64, First>(line.data())
+                             : presence_classified<128, First>(line.data());
+  }
+
+  // A keyword as a candidate of its bucket is compared: its bytes in 16 (a bit in mask for each),
+  // its bit, and where its anchor stands in it. A slot without a keyword has no bit, and its
+  // anchor lies past every candidate's position.
+  struct Slot {
+    alignas(16) std::array<char, 16> bytes{};
+    std::uint32_t mask = 0;
+    std::uint32_t keyword = 0;
+    std::uint32_t anchor = 256;
+    std::uint32_t length = 0;
+  };
+  static constexpr std::size_t slot_length = 16;
+
+  static constexpr std::size_t slots_per_bucket = [] {
+    std::size_t most = 1;
+    for (std::size_t b = 0; b < KeywordBuckets::bucket_count; ++b) {
+      const auto in_bucket = static_cast<std::size_t>(std::popcount(buckets.keywords[1u << b]));
+      most = in_bucket > most ? in_bucket : most;
+    }
+    return most;
+  }();
+
+  static constexpr bool slots_hold_keywords = [] {
+    for (std::size_t k = 0; k < Count; ++k) {
+      if (List.length(k) > slot_length) return false;
+    }
+    return true;
+  }();
+
+  using BucketSlots = std::array<std::array<Slot, slots_per_bucket>, KeywordBuckets::bucket_count>;
+  static constexpr BucketSlots bucket_slots = [] {
+    BucketSlots slots{};
+    for (std::size_t b = 0; b < buckets.used; ++b) {
+      std::size_t s = 0;
+      for (std::size_t k = 0; k < Count; ++k) {
+        if ((buckets.keywords[1u << b] >> k & 1) == 0) continue;
+        Slot& slot = slots[b][s++];
+        const std::string_view keyword = List.keyword(k);
+        for (std::size_t j = 0; j < keyword.size() && j < slot_length; ++j)
+          slot.bytes[j] = keyword[j];
+        slot.mask = (std::uint32_t{1} << keyword.size()) - 1;
+        slot.keyword = std::uint32_t{1} << k;
+        slot.anchor = static_cast<std::uint32_t>(List.anchor(k));
+        slot.length = static_cast<std::uint32_t>(keyword.size());
+      }
+    }
+    return slots;
+  }();
+
+  // Every candidate compares the keywords of its buckets in the same steps, whichever they are.
+  // The candidates come from the first to the last, so keyword First's first position is the one
+  // kept.
+  template <std::size_t Size, std::size_t First>
+  __attribute__((target("avx2"))) static Presence presence_classified(const char* line) {
+    static_assert(Size % window_size == 0);
+    constexpr std::size_t last_start = Size - block - (places - 1);
+    alignas(32) std::array<std::uint8_t, Size> bits;
+    std::array<std::uint64_t, Size / window_size> masks{};
+    [ line, &bits, &masks ]<std::size_t... B>(std::index_sequence<B...>)
+        __attribute__((target("avx2"))) {
+      (classify_block<(B * block < last_start ? B * block : last_start), Size>(line, bits, masks),
+       ...);
+    }
+    (std::make_index_sequence<Size / block>());
+    // The line with room behind it, so that 16 bytes from any start can be read.
+    alignas(32) std::array<char, Size + block> room;
+    for (std::size_t i = 0; i < Size; i += block) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(room.data() + i), load_32(line + i));
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(room.data() + Size), _mm256_setzero_si256());
+
+    Presence found{0, no_position};
+    for (std::size_t word = 0; word < masks.size(); ++word) {
+      for (std::uint64_t mask = masks[word]; mask != 0; mask &= mask - 1) {
+        const std::size_t at =
+            word * window_size + static_cast<std::size_t>(std::countr_zero(mask));
+        for (unsigned in = bits[at]; in != 0; in &= in - 1) {
+          const auto& slots = bucket_slots[static_cast<std::size_t>(std::countr_zero(in))];
+          for (std::size_t s = 0; s < slots_per_bucket; ++s) {
+            const Slot& slot = slots[s];
+            // Before the line's start the difference wraps around, past the largest start.
+            const std::size_t start = at - slot.anchor;
+            const bool fits = start <= Size - slot.length;
+            const std::size_t from = fits ? start : 0;
+            const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(load_16(room.data() + from), load_16(slot.bytes.data()))));
+            const bool holds = fits && (equal & slot.mask) == slot.mask;
+            const bool first =
+                holds && slot.keyword == (1u << First) && (found.keywords >> First & 1) == 0;
+            found.first = first ? start : found.first;
+            found.keywords |= holds ? slot.keyword : 0;
           }
         }
       }

@@ -1,6 +1,7 @@
 #include "tally/logon_line.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,17 +25,23 @@ enum LogonKeyword : std::size_t {
   keyword_count
 };
 
-constexpr KeywordList<keyword_count> logon_keywords({
-    "SYSOP on",
-    "LOGON DENIED",
-    "1200 BAUD",
-    "300 BAUD",
-    "8 DATA BITS",
-    "7 DATA BITS",
-    "N,8,1",
-    "E,7,1",
-    "on at",
-});
+constexpr KeywordList<keyword_count> logon_keywords(
+    {
+        "SYSOP on",
+        "LOGON DENIED",
+        "1200 BAUD",
+        "300 BAUD",
+        "8 DATA BITS",
+        "7 DATA BITS",
+        "N,8,1",
+        "E,7,1",
+        "on at",
+    },
+    // The anchors: three bytes of each keyword that no other keyword's anchor has, but for the
+    // two speeds ("0 B") and the two data bits ("A B"), each pair told apart by the bytes
+    // around. Seven anchors take seven buckets, one each: no position is a candidate of a
+    // bucket whose anchor it does not hold.
+    {4, 4, 3, 2, 5, 5, 1, 1, 0});
 
 using LogonSearch = KeywordSearch<logon_keywords>;
 
@@ -97,15 +104,14 @@ float decimal_value(std::string_view text) {
 // At most one speed counts, "1200 BAUD" before "300 BAUD"; of the data formats the first of
 // "8 DATA BITS", "7 DATA BITS", "N,8,1", "E,7,1" that the pair holds decides. (Added as 0 or 1,
 // so that the mix of calls costs no mispredicted branches.)
-void count_speed_and_format(const std::array<std::size_t, keyword_count>& at,
-                            CallerStatistics& statistics) {
-  constexpr auto absent = LogonSearch::no_position;
-  const bool fast = at[baud_1200] != absent;
-  const bool slow = !fast && at[baud_300] != absent;
-  const bool bits_8 = at[data_bits_8] != absent;
-  const bool bits_7 = at[data_bits_7] != absent;
-  const bool n81 = at[format_n81] != absent;
-  const bool e71 = at[format_e71] != absent;
+void count_speed_and_format(unsigned keywords, CallerStatistics& statistics) {
+  const auto holds = [keywords](LogonKeyword k) { return (keywords >> k & 1) != 0; };
+  const bool fast = holds(baud_1200);
+  const bool slow = !fast && holds(baud_300);
+  const bool bits_8 = holds(data_bits_8);
+  const bool bits_7 = holds(data_bits_7);
+  const bool n81 = holds(format_n81);
+  const bool e71 = holds(format_e71);
   const bool eight = bits_8 || (!bits_7 && n81);
   const bool seven = !bits_8 && (bits_7 || (!n81 && e71));
   statistics.calls_1200_baud += fast ? 1 : 0;
@@ -126,29 +132,53 @@ void set_text(std::string& text, std::string_view value) {
 // The backward scan meets the most recent call first: it sets the last values once, and every
 // call after it overwrites the first values, so that they end with the oldest call.
 void take_period(std::string_view pair, std::size_t on_at_position, CallerStatistics& statistics) {
-  set_text(statistics.first_logon_date,
-           field(pair, on_at_position + date_offset, period_text_length));
-  set_text(statistics.first_logon_time,
-           field(pair, on_at_position + time_offset, period_text_length));
+  std::string& date = statistics.first_logon_date;
+  std::string& time = statistics.first_logon_time;
+  const std::size_t date_at = on_at_position + date_offset;
+  const std::size_t time_at = on_at_position + time_offset;
+  if (time_at + period_text_length <= pair.size() && date.size() == period_text_length &&
+      time.size() == period_text_length) {
+    // The usual case: both whole in the pair, over the 8 characters of the call before.
+    std::memcpy(date.data(), pair.data() + date_at, period_text_length);
+    std::memcpy(time.data(), pair.data() + time_at, period_text_length);
+  } else {
+    set_text(date, field(pair, date_at, period_text_length));
+    set_text(time, field(pair, time_at, period_text_length));
+  }
   if (!has_logon(statistics)) {
     statistics.last_logon_date = statistics.first_logon_date;
     statistics.last_logon_time = statistics.first_logon_time;
   }
 }
 
-// The three fields of the duration, read as decimal numbers. The usual "hh:mm:ss" of six
-// digits is read directly.
+// The usual "hh:mm:ss", six digits at their places, read as one word: the hours x 3600 + the
+// minutes x 60, and the seconds. False for any other duration.
+bool read_usual_duration(std::string_view pair, std::uint32_t& minutes_part,
+                         std::uint32_t& seconds) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (pair.size() < hours_at + 8) return false;
+  std::uint64_t word = 0;
+  std::memcpy(&word, pair.data() + hours_at, sizeof word);
+  // Bytes 0, 1, 3, 4, 6 and 7 (from the lowest) are the digits; 2 and 5 the separators.
+  constexpr std::uint64_t digit_bytes = 0xFFFF00FFFF00FFFFu;
+  constexpr std::uint64_t zeros = 0x3030003030003030u;
+  constexpr std::uint64_t high_halves = 0xF0F000F0F000F0F0u;
+  constexpr std::uint64_t sixes = 0x0606000606000606u;
+  const std::uint64_t digits = word & digit_bytes;
+  // A digit is 0x30 to 0x39: its high half 3, and still 3 with 6 added (no byte carries).
+  if ((digits & high_halves) != zeros || ((digits + sixes) & high_halves) != zeros) return false;
+  const std::uint64_t values = digits - zeros;
+  // Each pair of digits, tens x 10 + units, in the byte of its tens (at most 99: no carry).
+  const std::uint64_t pairs = values * 10 + (values >> 8);
+  const auto hours = static_cast<std::uint32_t>(pairs & 0xFF);
+  const auto minutes = static_cast<std::uint32_t>(pairs >> 24 & 0xFF);
+  seconds = static_cast<std::uint32_t>(pairs >> 48 & 0xFF);
+  minutes_part = hours * 3600 + minutes * 60;
+  return true;
+}
+
+// The three fields of the duration, read as decimal numbers.
 void read_duration(std::string_view pair, float& hours, float& minutes, float& seconds) {
-  if (pair.size() >= seconds_at + duration_field_length) {
-    const char* d = pair.data() + hours_at;
-    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
-    if (digit(d[0]) && digit(d[1]) && digit(d[3]) && digit(d[4]) && digit(d[6]) && digit(d[7])) {
-      hours = static_cast<float>((d[0] - '0') * 10 + (d[1] - '0'));
-      minutes = static_cast<float>((d[3] - '0') * 10 + (d[4] - '0'));
-      seconds = static_cast<float>((d[6] - '0') * 10 + (d[7] - '0'));
-      return;
-    }
-  }
   hours = decimal_value(field(pair, hours_at, duration_field_length));
   minutes = decimal_value(field(pair, minutes_at, duration_field_length));
   seconds = decimal_value(field(pair, seconds_at, duration_field_length));
@@ -170,15 +200,26 @@ std::int64_t duration_tenths(std::string_view pair, float hours, float minutes, 
 }
 
 void add_duration(std::string_view pair, CallerStatistics& statistics, LogonFacts& facts) {
-  float hours = 0;
-  float minutes = 0;
+  float call_minutes_part = 0;
   float seconds = 0;
-  read_duration(pair, hours, minutes, seconds);
+  std::int64_t tenths = 0;
+  std::uint32_t whole_minutes_part = 0;
+  std::uint32_t whole_seconds = 0;
+  if (read_usual_duration(pair, whole_minutes_part, whole_seconds)) {
+    // Whole numbers below 2^24: the same in single precision as hours x 3600 + minutes x 60.
+    call_minutes_part = static_cast<float>(whole_minutes_part);
+    seconds = static_cast<float>(whole_seconds);
+    tenths = static_cast<std::int64_t>(whole_minutes_part + whole_seconds) * 10;
+  } else {
+    float hours = 0;
+    float minutes = 0;
+    read_duration(pair, hours, minutes, seconds);
+    call_minutes_part = hours * 3600.0f + minutes * 60.0f;
+    tenths = duration_tenths(pair, hours, minutes, seconds);
+  }
   // Single precision, summed in this order.
-  const float call_minutes_part = hours * 3600.0f + minutes * 60.0f;
   const float with_earlier_calls = call_minutes_part + statistics.session_seconds;
   statistics.session_seconds = with_earlier_calls + seconds;
-  const std::int64_t tenths = duration_tenths(pair, hours, minutes, seconds);
   statistics.session_tenths += tenths;
   facts.duration_tenths = tenths;
   facts.minutes_part = call_minutes_part;
@@ -188,25 +229,25 @@ void add_duration(std::string_view pair, CallerStatistics& statistics, LogonFact
 }  // namespace
 
 LogonFacts parse_logon_pair(std::string_view pair, CallerStatistics& statistics) {
-  const auto at = LogonSearch::first_positions(pair).position;
+  const auto found = LogonSearch::presence<on_at>(pair);
   constexpr auto absent = LogonSearch::no_position;
   LogonFacts facts;
-  facts.on_at = at[on_at] != absent ? at[on_at] : LogonFacts::no_on_at;
+  facts.on_at = found.first != absent ? found.first : LogonFacts::no_on_at;
 
-  if (at[sysop_on] != absent) {
+  if ((found.keywords >> sysop_on & 1) != 0) {
     // A remote sysop session is counted as such, not by speed or data format.
     statistics.sysop_sessions += 1;
     facts.kind = LogonKind::sysop;
-  } else if (at[logon_denied] != absent) {
+  } else if ((found.keywords >> logon_denied & 1) != 0) {
     // A denied logon was no call: no period, no connect time.
     statistics.logons_denied += 1;
     facts.kind = LogonKind::denied;
     return facts;
   } else {
-    count_speed_and_format(at, statistics);
+    count_speed_and_format(found.keywords, statistics);
   }
 
-  if (at[on_at] != absent) take_period(pair, at[on_at], statistics);
+  if (found.first != absent) take_period(pair, found.first, statistics);
   add_duration(pair, statistics, facts);
   return facts;
 }

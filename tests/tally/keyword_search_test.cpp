@@ -168,6 +168,43 @@ TEST_P(KeywordSearch, KeywordsAtTheEdgesOfTheLine) {
   }
 }
 
+// Whether each keyword stands anywhere, and where one of them stands first: the same as the plain
+// search, whichever keyword is the one whose position is wanted.
+template <typename Searching, std::size_t First, std::size_t N, std::size_t P>
+void expect_plain_presence(typename Searching::Path path,
+                           const std::array<std::string_view, N>& list,
+                           const std::array<std::string_view, P>& line_pieces) {
+  std::uint64_t state = 7 + First;
+  int with_first = 0;
+  for (const std::size_t length : {0u, 5u, 31u, 63u, 64u, 65u, 100u, 127u, 128u, 129u}) {
+    for (int round = 0; round < 400; ++round) {
+      const std::string line = random_line(state, length, line_pieces);
+      const Expected<N> e = plain_search<Searching>(line, list);
+      unsigned keywords = 0;
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        if (e.position[k] != Searching::no_position) keywords |= 1u << k;
+      }
+      const auto found = Searching::template presence<First>(line, path);
+      EXPECT_EQ(found.keywords, keywords) << "length " << length << ": " << line;
+      EXPECT_EQ(found.first, e.position[First]) << "length " << length << ": " << line;
+      if (testing::Test::HasFailure()) return;
+      with_first += e.position[First] != Searching::no_position;
+    }
+  }
+  EXPECT_GT(with_first, 400);  // the lines do hold the keyword whose position counts
+}
+
+TEST_P(KeywordSearch, PresenceIsWhatAPlainSearchFinds) {
+  const Search::Path path = path_of<Search>(GetParam());
+  if (!Search::has_path(path)) GTEST_SKIP() << "the processor lacks this path";
+  expect_plain_presence<Search, 3>(path, words, pieces);  // "on at"
+  expect_plain_presence<Search, 1>(path, words, pieces);  // "1200 BAUD", anchored inside
+  const ManySearch::Path many_path = path_of<ManySearch>(GetParam());
+  expect_plain_presence<ManySearch, 5>(many_path, many_words, many_pieces);
+  expect_plain_presence<ManySearch, 2>(many_path, many_words,
+                                       many_pieces);  // "Aborted", not "Abort"
+}
+
 // Named after the way, so that a skip (a processor without SSE2 or AVX2) says which.
 std::string way_name(const testing::TestParamInfo<Way>& way) {
   const char* const names[] = {"bytes", "sse2", "avx2", "fastest"};

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tally/statistics.hpp"
@@ -135,6 +138,27 @@ const DurationCase duration_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Fields, CallDuration, testing::ValuesIn(duration_cases));
 
+// Next to the digits: ':' (0x3A), '?' (0x3F) and '/' (0x2F) end a field's number.
+const DurationCase next_to_digit_cases[] = {
+    {"1:", "30", "15", 5415},
+    {"0/", "59", "59", 3599},
+    {"09", "5:", "0?", 32700},
+};
+
+INSTANTIATE_TEST_SUITE_P(NextToDigits, CallDuration, testing::ValuesIn(next_to_digit_cases));
+
+TEST(CallDuration, TheSeparatorsAreNotRead) {
+  CallerStatistics statistics = test::fresh_statistics();
+  const LogonFacts facts = parse_logon_pair(pair("AL LEE on at 01-02-85, 10:00 PM",
+                                                 "01x30\xff"
+                                                 "15"),
+                                            statistics);
+  EXPECT_EQ(statistics.session_seconds, 5415);
+  EXPECT_EQ(facts.duration_tenths, 54150);
+  EXPECT_EQ(facts.minutes_part, 5400);
+  EXPECT_EQ(facts.seconds_part, 15);
+}
+
 TEST(CallDuration, SecondsAreAddedAfterTheEarlierCalls) {
   // In single precision the order shows: 2^26 + 60 rounds to 2^26 + 64 (a tie, to even), then
   // + 5 gives 2^26 + 72. Adding the call's 65 seconds at once would give 2^26 + 64.
@@ -174,6 +198,76 @@ TEST(LogonPeriod, WithoutAnyCallTheStartingValuesStay) {
   EXPECT_EQ(statistics.last_logon_time, "");
   EXPECT_EQ(statistics.first_logon_date, "");
   EXPECT_EQ(statistics.first_logon_time, "");
+}
+
+// Pairs made of the keywords, pieces of them and random bytes: the kind, the counters, where
+// "on at" stands and the period are what a plain search for each keyword gives, on whichever
+// search path the run takes.
+TEST(ParseLogonPair, RandomPairsCountAsAPlainSearchSays) {
+  constexpr std::array<std::string_view, 22> pieces = {
+      "SYSOP on",    "SYSOP o",    "YSOP on",    "LOGON DENIED", "LOGON DENIE", "OGON DENIED",
+      "1200 BAUD",   "200 BAUD",   "1200 BAU",   "300 BAUD",     "00 BAUD",     "8 DATA BITS",
+      "7 DATA BITS", "8 DATA BIT", " DATA BITS", "N,8,1",        "E,7,1",       "N,8,",
+      ",7,1",        "on at",      "on a",       "n at"};
+  std::uint64_t state = 1985;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>(state >> 33);
+  };
+  int kinds[3] = {0, 0, 0};
+  for (int round = 0; round < 20000; ++round) {
+    std::string p;
+    while (p.size() < 128) {
+      const unsigned pick = next() % 4;
+      if (pick == 0) {
+        p.append(pieces[next() % pieces.size()]);
+      } else if (pick == 1) {
+        p += static_cast<char>(next() % 256);
+      } else {
+        p += "AB ,0DNO"[next() % 8];
+      }
+    }
+    p.resize(128);
+    const auto holds = [&p](std::string_view keyword) {
+      return p.find(keyword) != std::string::npos;
+    };
+    CallerStatistics statistics = test::fresh_statistics();
+    const LogonFacts facts = parse_logon_pair(p, statistics);
+    const std::size_t on_at = p.find("on at");
+    EXPECT_EQ(facts.on_at, on_at == std::string::npos ? LogonFacts::no_on_at : on_at) << p;
+    const bool sysop = holds("SYSOP on");
+    const bool denied = !sysop && holds("LOGON DENIED");
+    const bool user = !sysop && !denied;
+    EXPECT_EQ(facts.kind, sysop    ? LogonKind::sysop
+                          : denied ? LogonKind::denied
+                                   : LogonKind::user)
+        << p;
+    EXPECT_EQ(statistics.sysop_sessions, sysop ? 1 : 0) << p;
+    EXPECT_EQ(statistics.logons_denied, denied ? 1 : 0) << p;
+    const bool fast = user && holds("1200 BAUD");
+    EXPECT_EQ(statistics.calls_1200_baud, fast ? 1 : 0) << p;
+    EXPECT_EQ(statistics.calls_300_baud, user && !fast && holds("300 BAUD") ? 1 : 0) << p;
+    const bool bits_8 = holds("8 DATA BITS");
+    const bool bits_7 = holds("7 DATA BITS");
+    const bool eight = bits_8 || (!bits_7 && holds("N,8,1"));
+    const bool seven = !bits_8 && (bits_7 || (!holds("N,8,1") && holds("E,7,1")));
+    EXPECT_EQ(statistics.calls_8_data_bits, user && eight ? 1 : 0) << p;
+    EXPECT_EQ(statistics.calls_7_data_bits, user && seven ? 1 : 0) << p;
+    const bool period = !denied && on_at != std::string::npos;
+    const auto cut = [&p](std::size_t at) {
+      return at >= p.size() ? std::string() : p.substr(at, 8);
+    };
+    EXPECT_EQ(statistics.first_logon_date, period ? cut(on_at + 6) : "") << p;
+    EXPECT_EQ(statistics.first_logon_time, period ? cut(on_at + 16) : "") << p;
+    EXPECT_EQ(statistics.last_logon_date, period ? cut(on_at + 6) : " ") << p;
+    EXPECT_EQ(statistics.last_logon_time, period ? cut(on_at + 16) : "") << p;
+    if (testing::Test::HasFailure()) return;
+    ++kinds[static_cast<int>(facts.kind)];
+  }
+  // Every kind is met often, and so are the counters they decide.
+  EXPECT_GT(kinds[0], 2000);
+  EXPECT_GT(kinds[1], 2000);
+  EXPECT_GT(kinds[2], 2000);
 }
 
 }  // namespace
