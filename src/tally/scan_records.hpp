@@ -146,11 +146,15 @@ inline std::uint64_t record_hash(std::string_view record, std::int64_t number) {
 template <ScanObserver Observer, SessionHandler Sessions>
 void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t last, Trace& trace,
                        Observer& progress, Tally& into, Sessions& sessions,
-                       ContentHash hash = ContentHash::taken) {
-  using scan_detail::is_activity_line;
-  using scan_detail::is_empty_record;
-  // Read once: the branch on it goes the same way for every record.
-  const bool hashed = hash == ContentHash::taken;
+                       ContentHash hash = ContentHash::taken);
+
+namespace scan_detail {
+
+// The scan's loop, made twice: with the content hash and without, so that neither loop tests
+// whether it hashes.
+template <bool hashed, ScanObserver Observer, SessionHandler Sessions>
+void scan_range(RecordSource& source, std::int64_t first, std::int64_t last, Trace& trace,
+                Observer& progress, Tally& into, Sessions& sessions) {
   trace.set_step(Step::scan_set_up);
   // An incomplete last record (one being written, or a cut file) is left alone.
   into.records = source.record_count();
@@ -160,7 +164,7 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
   if (last == source.record_count() && source.tail_bytes() != 0) {
     trace.set_step(Step::scan_read_record);
     const std::string_view tail = source.read_record(last + 1);
-    if (hashed) into.content_hash += scan_detail::record_hash(tail, last + 1);
+    if constexpr (hashed) into.content_hash += scan_detail::record_hash(tail, last + 1);
   }
   std::int64_t record_number = last;
   progress.on_begin();
@@ -174,7 +178,7 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
     const std::string_view record = source.read_record(record_number);
     current_line.hold_record(record);
     progress.on_record(record_number);
-    if (hashed) into.content_hash += scan_detail::record_hash(record, record_number);
+    if constexpr (hashed) into.content_hash += scan_detail::record_hash(record, record_number);
 
     if (is_activity_line(record)) {
       --record_number;
@@ -205,7 +209,7 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
     const std::string_view first_half = source.read_record(record_number);
     current_line.hold_logon_pair(first_half);
     progress.on_record(record_number);
-    if (hashed) into.content_hash += scan_detail::record_hash(first_half, record_number);
+    if constexpr (hashed) into.content_hash += scan_detail::record_hash(first_half, record_number);
     trace.set_step(Step::logon_keywords);
     ++into.kinds.logon_pairs;
     const LogonFacts facts = parse_logon_pair(current_line.text(), into.statistics);
@@ -217,6 +221,18 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
   }
   sessions.on_end(into);
   progress.on_end();
+}
+
+}  // namespace scan_detail
+
+template <ScanObserver Observer, SessionHandler Sessions>
+void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t last, Trace& trace,
+                       Observer& progress, Tally& into, Sessions& sessions, ContentHash hash) {
+  if (hash == ContentHash::taken) {
+    scan_detail::scan_range<true>(source, first, last, trace, progress, into, sessions);
+  } else {
+    scan_detail::scan_range<false>(source, first, last, trace, progress, into, sessions);
+  }
 }
 
 // Scans every complete record of the source into the tally.
