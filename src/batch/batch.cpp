@@ -373,13 +373,23 @@ void BatchRun::show(const LogReport& report, const RenderedLog* rendered) {
 
 void BatchRun::read_logs(LogInputs& inputs) {
   std::deque<LogItem> looked_at;  // taken from the inputs before the jobs start
+  // With jobs, or with one argument (a folder or an archive may hold several logs), the first
+  // two logs are taken before any is read; several arguments are several logs. With one job
+  // the second is looked for only beside a plain file, so that no more than one expanded
+  // member is held at a time.
+  bool one_log = false;
+  if (job_count_ > 1 || options_.logs.size() == 1) {
+    if (std::optional<LogItem> first = inputs.next()) looked_at.push_back(std::move(*first));
+    if (!looked_at.empty() && (job_count_ > 1 || looked_at.front().plain_file)) {
+      if (std::optional<LogItem> second = inputs.next()) looked_at.push_back(std::move(*second));
+      one_log = looked_at.size() == 1;
+    }
+  }
+  // One log and no state file: its content is compared with no other and kept nowhere.
+  if (one_log && state_ == nullptr) settings_.content_hash = ContentHash::skipped;
   if (job_count_ > 1) {
     // A run over one log reads it here, in parts when it is large: jobs started for it would
     // cost more time than the reading of a small log takes.
-    if (std::optional<LogItem> first = inputs.next()) looked_at.push_back(std::move(*first));
-    if (!looked_at.empty()) {
-      if (std::optional<LogItem> second = inputs.next()) looked_at.push_back(std::move(*second));
-    }
     if (looked_at.size() == 1) read_alone(looked_at.front());
     if (looked_at.size() < 2) return;  // every log of the run taken and handed on
   }

@@ -102,7 +102,7 @@ std::optional<LogReport> tally_log_in_parts(const LogItem& item, const TallySett
 
   PartTally whole = scan_parts(
       item.open, ranges, settings.dates, [stop, signals_fd] { return StopWatch(stop, signals_fd); },
-      cores);
+      cores, false, settings.content_hash);
   LogReport report;
   report.name = item.name;
   if (whole.failure) {
@@ -196,12 +196,12 @@ LogReport tally_log_read(const LogItem& item, const TallySettings& settings,
       auto rows = std::make_shared<LogRows>();
       RowTally sessions(settings.dates, report.tally, &report.tally.calls, settings.rows, *rows);
       sessions.reserve(source->record_count());
-      scan_records(*source, trace, progress, report.tally, sessions);
+      scan_records(*source, trace, progress, report.tally, sessions, settings.content_hash);
       sessions.finish();
       report.rows = std::move(rows);
     } else {
       SessionTally sessions(settings.dates, report.tally, &report.tally.calls);
-      scan_records(*source, trace, progress, report.tally, sessions);
+      scan_records(*source, trace, progress, report.tally, sessions, settings.content_hash);
     }
   } catch (const ProgramError& error) {
     report.failure = read_failure(error, trace);

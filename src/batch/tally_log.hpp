@@ -10,6 +10,7 @@
 #include "io/log_inputs.hpp"
 #include "render/report.hpp"
 #include "tally/filter.hpp"
+#include "tally/tally.hpp"
 
 namespace lwt {
 
@@ -37,6 +38,9 @@ struct TallySettings {
   // The row tables to keep. A log whose rows are kept is read whole by one core, and not from
   // its entry of the state file (which stays as it was).
   RowTables rows;
+  // Whether each log's scan takes its content hash: skipped only where nothing reads it (a run
+  // over one log without a state file). A log of the state file takes it whatever this says.
+  ContentHash content_hash = ContentHash::taken;
 };
 
 // One log: opened, scanned, filtered by its dates, finished (the download table in name order,

@@ -43,7 +43,8 @@ void write_status_label(ProgramState& state) {
 void scan_callers_file(ProgramState& state) {
   TitleScreenProgress progress(state);
   RecordSource& records = state.expanded_log ? *state.expanded_log : state.callers_file;
-  scan_records(records, state.trace, progress, state.tally);
+  // The program shows no content hash, and compares the log with no other.
+  scan_records(records, state.trace, progress, state.tally, ContentHash::skipped);
 }
 
 }  // namespace lwt

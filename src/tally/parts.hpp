@@ -77,11 +77,11 @@ struct PartTally : PartialTally {
 // its calls' addends.
 template <ScanObserver Observer>
 void scan_part(RecordSource& source, const DateRange& dates, bool newest, Observer& progress,
-               PartTally& part, bool last) {
+               PartTally& part, bool last, ContentHash hash = ContentHash::taken) {
   start_partial(part, newest, !last);
   PartialSessions sessions(dates, part);
   scan_record_range(source, part.range.first, part.range.last, part.trace, progress, part.tally,
-                    sessions);
+                    sessions, hash);
 }
 
 // Joins the part just above `older` (or the parts joined just above it) into it: what the one
@@ -125,11 +125,12 @@ class PartQueue {
 // from a source of its own with an observer made by make_observer, and joins them as they end:
 // every part of the log joined, or the failure that the one scan meets first. The ranges hold
 // the log's newest records unless below_newest: then the result is a partial tally that the
-// records above them join onto.
+// records above them join onto. Every part takes the content hash or none does.
 template <class MakeObserver>
 PartTally scan_parts(const std::function<std::unique_ptr<RecordSource>()>& open,
                      const std::vector<RecordRange>& ranges, const DateRange& dates,
-                     MakeObserver make_observer, unsigned threads, bool below_newest = false) {
+                     MakeObserver make_observer, unsigned threads, bool below_newest = false,
+                     ContentHash hash = ContentHash::taken) {
   std::vector<PartTally> parts(ranges.size());
   for (std::size_t k = 0; k < ranges.size(); ++k) parts[k].range = ranges[k];
   PartQueue queue(parts);
@@ -140,7 +141,7 @@ PartTally scan_parts(const std::function<std::unique_ptr<RecordSource>()>& open,
         const std::unique_ptr<RecordSource> source = open();
         auto observer = make_observer();
         const bool top = *k + 1 == ranges.size();
-        scan_part(*source, dates, top && !below_newest, observer, part, top && !below_newest);
+        scan_part(*source, dates, top && !below_newest, observer, part, top && !below_newest, hash);
       } catch (...) {
         part.failure = std::current_exception();
       }

@@ -141,12 +141,20 @@ inline std::uint64_t record_hash(std::string_view record, std::int64_t number) {
 // log, or the one below a logon pair): the same kinds, the same pairs. A logon half at first
 // takes the record before it as its first half, as the whole scan does. Errors (a failed read,
 // the download table's limit) end it with the tally as far as it got and trace.current_line
-// holding the record or pair handled last; trace.step names the step of the failure.
+// holding the record or pair handled last; trace.step names the step of the failure. The
+// content hash is added to only when taken.
 template <ScanObserver Observer, SessionHandler Sessions>
 void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t last, Trace& trace,
-                       Observer& progress, Tally& into, Sessions& sessions) {
-  using scan_detail::is_activity_line;
-  using scan_detail::is_empty_record;
+                       Observer& progress, Tally& into, Sessions& sessions,
+                       ContentHash hash = ContentHash::taken);
+
+namespace scan_detail {
+
+// The scan's loop, made twice: with the content hash and without, so that neither loop tests
+// whether it hashes.
+template <bool hashed, ScanObserver Observer, SessionHandler Sessions>
+void scan_range(RecordSource& source, std::int64_t first, std::int64_t last, Trace& trace,
+                Observer& progress, Tally& into, Sessions& sessions) {
   trace.set_step(Step::scan_set_up);
   // An incomplete last record (one being written, or a cut file) is left alone.
   into.records = source.record_count();
@@ -155,7 +163,8 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
   // scan of the log's end hashes it (as its tail bytes and NUL bytes).
   if (last == source.record_count() && source.tail_bytes() != 0) {
     trace.set_step(Step::scan_read_record);
-    into.content_hash += scan_detail::record_hash(source.read_record(last + 1), last + 1);
+    const std::string_view tail = source.read_record(last + 1);
+    if constexpr (hashed) into.content_hash += scan_detail::record_hash(tail, last + 1);
   }
   std::int64_t record_number = last;
   progress.on_begin();
@@ -169,7 +178,7 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
     const std::string_view record = source.read_record(record_number);
     current_line.hold_record(record);
     progress.on_record(record_number);
-    into.content_hash += scan_detail::record_hash(record, record_number);
+    if constexpr (hashed) into.content_hash += scan_detail::record_hash(record, record_number);
 
     if (is_activity_line(record)) {
       --record_number;
@@ -200,7 +209,7 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
     const std::string_view first_half = source.read_record(record_number);
     current_line.hold_logon_pair(first_half);
     progress.on_record(record_number);
-    into.content_hash += scan_detail::record_hash(first_half, record_number);
+    if constexpr (hashed) into.content_hash += scan_detail::record_hash(first_half, record_number);
     trace.set_step(Step::logon_keywords);
     ++into.kinds.logon_pairs;
     const LogonFacts facts = parse_logon_pair(current_line.text(), into.statistics);
@@ -214,17 +223,30 @@ void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t la
   progress.on_end();
 }
 
+}  // namespace scan_detail
+
+template <ScanObserver Observer, SessionHandler Sessions>
+void scan_record_range(RecordSource& source, std::int64_t first, std::int64_t last, Trace& trace,
+                       Observer& progress, Tally& into, Sessions& sessions, ContentHash hash) {
+  if (hash == ContentHash::taken) {
+    scan_detail::scan_range<true>(source, first, last, trace, progress, into, sessions);
+  } else {
+    scan_detail::scan_range<false>(source, first, last, trace, progress, into, sessions);
+  }
+}
+
 // Scans every complete record of the source into the tally.
 template <ScanObserver Observer, SessionHandler Sessions>
 void scan_records(RecordSource& source, Trace& trace, Observer& progress, Tally& into,
-                  Sessions& sessions) {
-  scan_record_range(source, 1, source.record_count(), trace, progress, into, sessions);
+                  Sessions& sessions, ContentHash hash = ContentHash::taken) {
+  scan_record_range(source, 1, source.record_count(), trace, progress, into, sessions, hash);
 }
 
 template <ScanObserver Observer>
-void scan_records(RecordSource& source, Trace& trace, Observer& progress, Tally& into) {
+void scan_records(RecordSource& source, Trace& trace, Observer& progress, Tally& into,
+                  ContentHash hash = ContentHash::taken) {
   NoSessions no_sessions;
-  scan_records(source, trace, progress, into, no_sessions);
+  scan_records(source, trace, progress, into, no_sessions, hash);
 }
 
 }  // namespace lwt

@@ -44,6 +44,11 @@ struct Tally {
   std::uint64_t content_hash = 0;
 };
 
+// Whether a scan adds each record's share to the tally's content hash. Only two logs of a run
+// compared and the state file read the hash: a run over one log without a state file skips it,
+// and its tally's hash stays as it was.
+enum class ContentHash : bool { skipped, taken };
+
 // A log that is not empty in which no record looks like a CALLERS line: no logon pair holds
 // "on at" and no activity line holds a keyword of the classification (another board's log,
 // junk). Such a log is still a log, of zero counts, but the reader is told.

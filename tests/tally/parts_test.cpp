@@ -384,6 +384,37 @@ TEST(PartsJoin, AnyOrderOfJoiningNeighboursGivesTheOneScansTally) {
   }
 }
 
+// Parts that skip the content hash join into the one scan's tally but for the hash, which no
+// part adds to; parts that take it join into the one scan's hash.
+TEST(PartsJoin, TheContentHashSkippedOrTakenInEveryPart) {
+  for (const bool random_bytes : {false, true}) {
+    tools::GeneratorOptions options;
+    options.seed = 97;
+    options.records = 6000;
+    options.random_bytes = random_bytes;
+    const std::string bytes = tools::generate_callers(options).bytes + "cut";
+    const std::vector<RecordRange> ranges = parts_of(bytes, 7, 64);
+    ASSERT_GE(ranges.size(), 5u);
+    Tally whole = whole_tally(bytes, DateRange{});
+    sort_by_name(whole.downloads);
+    const LogItem item = memory_item("LOG", bytes);
+    for (const ContentHash hash : {ContentHash::taken, ContentHash::skipped}) {
+      PartTally joined = scan_parts(
+          item.open, ranges, DateRange{}, [] { return NoProgress{}; }, 3, false, hash);
+      ASSERT_FALSE(joined.failure);
+      Tally tally = joined_tally(joined);
+      sort_by_name(tally.downloads);
+      const std::string what = std::string(random_bytes ? "junk, " : "") +
+                               (hash == ContentHash::taken ? "taken" : "skipped");
+      if (hash == ContentHash::skipped) {
+        EXPECT_EQ(tally.content_hash, 0u) << what;
+        tally.content_hash = whole.content_hash;
+      }
+      expect_same_whole_tally(whole, tally, what);
+    }
+  }
+}
+
 TEST(PartQueue, PartsEndingInAnyOrderAreJoinedIntoTheWholeLog) {
   tools::GeneratorOptions options;
   options.seed = 98;

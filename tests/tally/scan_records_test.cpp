@@ -17,6 +17,7 @@
 #include "support/memory_source.hpp"
 #include "support/tally_compare.hpp"
 #include "support/temp_dir.hpp"
+#include "tally/sessions.hpp"
 #include "tools/callers_generator.hpp"
 
 namespace lwt {
@@ -135,6 +136,56 @@ TEST(ScanRecords, TheContentHashTellsTheBytesOfTheLog) {
   std::set<std::uint64_t> hashes = {hash_of(log)};
   for (const std::string& other : others) hashes.insert(hash_of(other));
   EXPECT_EQ(hashes.size(), others.size() + 1);
+}
+
+// A scan that skips the content hash counts every other field as the scan that takes it, and
+// leaves the hash as it was; a scan of a part takes the part's share of the whole's hash. Logs
+// with an incomplete last record, cut at their front (a logon half at record 1), with junk.
+TEST(ScanRecords, TheContentHashSkippedLeavesEveryOtherFieldAsItIs) {
+  struct Case {
+    std::uint64_t seed;
+    int records;
+    bool random_bytes;
+    std::string tail;
+    std::size_t cut_front;  // records cut off the front
+  };
+  const std::vector<Case> cases = {{51, 2500, false, "", 0},
+                                   {52, 3001, true, "ab", 0},
+                                   {53, 1200, false, "", 1},
+                                   {54, 777, true, std::string(63, 'x'), 3},
+                                   {55, 1, false, "t", 0}};
+  for (const Case& c : cases) {
+    const std::string generated = tools::generate_callers(options(c.seed, c.records, 50)).bytes;
+    const std::string bytes = generated.substr(c.cut_front * 64) + c.tail;
+    const std::string what = "seed " + std::to_string(c.seed);
+    const auto scanned = [&bytes](ContentHash hash, std::uint64_t hash_before) {
+      test::StringRecords source(bytes);
+      Tally tally;
+      tally.content_hash = hash_before;
+      tally.downloads.limit = no_download_limit;
+      Trace trace;
+      NoProgress none;
+      SessionTally sessions(DateRange{}, tally, &tally.calls);
+      scan_records(source, trace, none, tally, sessions, hash);
+      return std::make_pair(tally, trace.current_line);
+    };
+    const auto [taken, taken_line] = scanned(ContentHash::taken, 0);
+    const auto [skipped, skipped_line] = scanned(ContentHash::skipped, 12345);
+    EXPECT_EQ(skipped.content_hash, 12345u) << what;
+    Tally same_hash = skipped;
+    same_hash.content_hash = taken.content_hash;
+    test::expect_same_tally(taken, same_hash, what);
+    EXPECT_EQ(taken_line, skipped_line) << what;
+    EXPECT_EQ(taken.calls.durations, skipped.calls.durations) << what;
+    // The default is to take it: the hash of the plain scan.
+    test::StringRecords source(bytes);
+    Tally plain;
+    Trace trace;
+    NoProgress none;
+    scan_records(source, trace, none, plain);
+    EXPECT_EQ(plain.content_hash, taken.content_hash) << what;
+    EXPECT_NE(taken.content_hash, 0u) << what;
+  }
 }
 
 TEST(ScanRecords, AFailedReadLeavesTheReadStepAndTheLastRecordHeld) {
