@@ -162,34 +162,70 @@ std::size_t using_position(std::string_view line) {
   return ActivitySearch::first_positions(line).position[using_marker];
 }
 
-#if defined(LWT_KEYWORD_AVX2)
-// Where a text of 5 to 32 bytes first stands in a record of 64 bytes, or absent: its first four
-// bytes compared at every position, 32 positions at a time (0 to 31, then 28 to 59, the loads
-// ending within the record), and the whole text where they stand.
-template <std::size_t Size>
-__attribute__((target("avx2"))) std::size_t first_in_record(const char* record,
-                                                            const char (&text)[Size]) {
-  constexpr std::size_t length = Size - 1;
-  static_assert(length >= 5 && length <= 32);
-  const auto starts = [ record, &text ](std::size_t from) __attribute__((target("avx2"))) {
-    __m256i all = _mm256_set1_epi8(-1);
-    for (std::size_t j = 0; j < 4; ++j) {
-      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + from + j));
-      all = _mm256_and_si256(all, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(text[j])));
-    }
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
+// "Downloaded" and "using " found together in a record of 64 bytes: a mask of the positions 0
+// to 58 where each one's first two bytes stand ("Do", "us"), made from the same loads, and the
+// whole text compared only there. Capitals and digits fill names, times and cities, but rarely
+// hold these pairs, so a record costs a few vector instructions and about one compare a text.
+struct TransferPairs {
+  std::uint64_t downloaded;
+  std::uint64_t using_marker;
+};
+
+constexpr std::size_t record_size = 64;
+
+#if defined(__SSE2__)
+// Four blocks of 16 positions: 0, 16, 32 and 43 to 58; the loads end within the record.
+TransferPairs transfer_pairs_sse2(const char* record) {
+  const auto block = [record](std::size_t from, char first, char second) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + from));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + from + 1));
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(first)),
+                                       _mm_cmpeq_epi8(next, _mm_set1_epi8(second)));
+    return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(both))} << from;
   };
-  constexpr std::size_t second = 28;
-  for (std::uint64_t at = starts(0) | std::uint64_t{starts(second)} << second; at != 0;
-       at &= at - 1) {
-    const auto position = static_cast<std::size_t>(std::countr_zero(at));
-    if (position + length <= 64 && std::memcmp(record + position, text, length) == 0) {
+  TransferPairs pairs{0, 0};
+  constexpr std::array<std::size_t, 4> blocks = {0, 16, 32, 43};
+  for (const std::size_t from : blocks) {
+    pairs.downloaded |= block(from, 'D', 'o');
+    pairs.using_marker |= block(from, 'u', 's');
+  }
+  return pairs;
+}
+#endif
+
+#if defined(LWT_KEYWORD_AVX2)
+// Two blocks of 32 positions: 0 to 31 and 27 to 58.
+__attribute__((target("avx2"))) TransferPairs transfer_pairs_avx2(const char* record) {
+  const auto block = [record](std::size_t from) __attribute__((target("avx2"))) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + from));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + from + 1));
+    const __m256i downloaded = _mm256_and_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8('D')),
+                                                _mm256_cmpeq_epi8(next, _mm256_set1_epi8('o')));
+    const __m256i using_marker = _mm256_and_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8('u')),
+                                                  _mm256_cmpeq_epi8(next, _mm256_set1_epi8('s')));
+    return TransferPairs{
+        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(downloaded))} << from,
+        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(using_marker))} << from};
+  };
+  constexpr std::size_t second = 27;
+  const TransferPairs low = block(0);
+  const TransferPairs high = block(second);
+  return {low.downloaded | high.downloaded, low.using_marker | high.using_marker};
+}
+#endif
+
+// The first position of the mask where the text stands in full in the record, or absent.
+template <std::size_t Size>
+std::size_t first_holding(const char* record, std::uint64_t candidates, const char (&text)[Size]) {
+  constexpr std::size_t length = Size - 1;
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const auto position = static_cast<std::size_t>(std::countr_zero(candidates));
+    if (position + length <= record_size && std::memcmp(record + position, text, length) == 0) {
       return position;
     }
   }
   return absent;
 }
-#endif
 
 }  // namespace
 
@@ -207,17 +243,23 @@ void count_upload(std::string_view line, CallerStatistics& statistics) {
 
 void classify_activity_line(std::string_view line, CallerStatistics& statistics,
                             DownloadTable& table) {
-#if defined(LWT_KEYWORD_AVX2)
   // Most lines are downloads, and "Downloaded" is the first keyword of the list: a record that
   // holds it anywhere is a download line, whatever else it holds, and needs only its first
-  // "using " besides.
-  if (line.size() == 64 && simd_path() == SimdPath::avx2) {
-    if (first_in_record(line.data(), "Downloaded") != absent) {
-      count_download_using(line, first_in_record(line.data(), "using "), statistics, table);
+  // "using " besides. The scalar way takes every line through the search of the whole list.
+  if (line.size() == record_size && simd_path() != SimdPath::scalar) {
+    TransferPairs pairs{0, 0};
+#if defined(LWT_KEYWORD_AVX2)
+    if (simd_path() == SimdPath::avx2) pairs = transfer_pairs_avx2(line.data());
+#endif
+#if defined(__SSE2__)
+    if (simd_path() == SimdPath::sse2) pairs = transfer_pairs_sse2(line.data());
+#endif
+    if (first_holding(line.data(), pairs.downloaded, "Downloaded") != absent) {
+      count_download_using(line, first_holding(line.data(), pairs.using_marker, "using "),
+                           statistics, table);
       return;
     }
   }
-#endif
   const auto found = ActivitySearch::first_positions(line);
   const auto& at = found.position;
   constexpr unsigned listed = (1u << keyword_count) - 1;
