@@ -111,9 +111,10 @@ std::int64_t xmodem_count(const std::string& protocol_letter) {
 
 // Positions 8 to 19, cut at the first "=", or else at the first blank. The "=" and the blanks
 // are found as masks of the twelve positions (sixteen bytes compared at once where SSE2 is at
-// hand), without a branch per character.
-std::string_view download_file_name(std::string_view line) {
-  if (line.size() <= name_start) return {};
+// hand), without a branch per character; the same sixteen bytes, cut, give the name's words for
+// the download table.
+ShortName download_file_name(std::string_view line) {
+  if (line.size() <= name_start) return {{}, 0, 0};
   const std::string_view name = line.substr(name_start, name_length);
   unsigned equals = 0;
   unsigned blanks = 0;
@@ -122,20 +123,26 @@ std::string_view download_file_name(std::string_view line) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
     equals = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))));
     blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-  } else
+    const unsigned end = 1u << name_length;
+    const auto cut = std::countr_zero(((equals & (end - 1)) != 0 ? equals : blanks) | end);
+    const __m128i kept = _mm_and_si128(
+        bytes, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(cut)),
+                              _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
+    return {name.substr(0, static_cast<std::size_t>(cut)),
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept)),
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept, kept)))};
+  }
 #endif
-  {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      equals |= static_cast<unsigned>(name[i] == '=') << i;
-      blanks |= static_cast<unsigned>(name[i] == ' ') << i;
-    }
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    equals |= static_cast<unsigned>(name[i] == '=') << i;
+    blanks |= static_cast<unsigned>(name[i] == ' ') << i;
   }
   const unsigned end = 1u << name.size();
   equals &= end - 1;
   blanks &= end - 1;
   const auto cut =
       static_cast<std::size_t>(std::countr_zero((equals != 0 ? equals : blanks) | end));
-  return name.substr(0, cut);
+  return short_name(name.substr(0, cut));
 }
 
 void count_download_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics,
@@ -230,7 +237,7 @@ std::size_t first_holding(const char* record, std::uint64_t candidates, const ch
 }  // namespace
 
 std::string_view transfer_file_name(std::string_view line) {
-  return download_file_name(line);
+  return download_file_name(line).text;
 }
 
 void count_download(std::string_view line, CallerStatistics& statistics, DownloadTable& table) {
