@@ -84,36 +84,42 @@ constexpr std::size_t protocol_marker_length = 6;  // "using "
 constexpr std::size_t name_start = 7;              // position 8
 constexpr std::size_t name_length = 12;
 
-// A transfer line that says "using " sets the letter the caller chose; one that does not keeps
-// the letter of the transfer line met before it.
-void take_protocol_letter(std::string_view line, std::size_t using_at,
-                          CallerStatistics& statistics) {
-  if (using_at == absent) return;
-  statistics.protocol_letter_known = true;
-  std::string& protocol_letter = statistics.protocol_letter;
-  const std::size_t letter = using_at + protocol_marker_length;
-  if (letter >= line.size()) {
-    protocol_letter.clear();
-  } else if (protocol_letter.size() == 1) {
-    protocol_letter[0] = line[letter];
-  } else {
-    protocol_letter.assign(1, line[letter]);
-  }
-}
-
 // 1 for XMODEM, 0 for ASCII: added to the two counters, so that the mix of protocols costs no
 // mispredicted branches.
+std::int64_t xmodem_count(char letter) {
+  return letter == 'X' || letter == 'x' ? 1 : 0;
+}
+
 std::int64_t xmodem_count(const std::string& protocol_letter) {
-  const bool xmodem =
-      protocol_letter.size() == 1 && (protocol_letter[0] == 'X' || protocol_letter[0] == 'x');
-  return xmodem ? 1 : 0;
+  return protocol_letter.size() == 1 ? xmodem_count(protocol_letter[0]) : 0;
+}
+
+// A transfer line that says "using " sets the letter the caller chose; one that does not keeps
+// the letter of the transfer line met before it. Gives the transfer's xmodem_count.
+std::int64_t take_protocol_letter(std::string_view line, std::size_t using_at,
+                                  CallerStatistics& statistics) {
+  std::string& protocol_letter = statistics.protocol_letter;
+  if (using_at == absent) return xmodem_count(protocol_letter);
+  statistics.protocol_letter_known = true;
+  const std::size_t at = using_at + protocol_marker_length;
+  if (at >= line.size()) {
+    protocol_letter.clear();
+    return 0;
+  }
+  const char letter = line[at];
+  if (protocol_letter.size() == 1) {
+    protocol_letter[0] = letter;
+  } else {
+    protocol_letter.assign(1, letter);
+  }
+  return xmodem_count(letter);
 }
 
 // Positions 8 to 19, cut at the first "=", or else at the first blank. The "=" and the blanks
 // are found as masks of the twelve positions (sixteen bytes compared at once where SSE2 is at
 // hand), without a branch per character; the same sixteen bytes, cut, give the name's words for
 // the download table.
-ShortName download_file_name(std::string_view line) {
+[[gnu::always_inline]] inline ShortName download_file_name(std::string_view line) {
   if (line.size() <= name_start) return {{}, 0, 0};
   const std::string_view name = line.substr(name_start, name_length);
   unsigned equals = 0;
@@ -145,11 +151,11 @@ ShortName download_file_name(std::string_view line) {
   return short_name(name.substr(0, cut));
 }
 
-void count_download_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics,
-                          DownloadTable& table) {
+[[gnu::always_inline]] inline void count_download_using(std::string_view line, std::size_t using_at,
+                                                        CallerStatistics& statistics,
+                                                        DownloadTable& table) {
   statistics.files_downloaded += 1;
-  take_protocol_letter(line, using_at, statistics);
-  const std::int64_t xmodem = xmodem_count(statistics.protocol_letter);
+  const std::int64_t xmodem = take_protocol_letter(line, using_at, statistics);
   statistics.downloads_xmodem += xmodem;
   statistics.downloads_ascii += 1 - xmodem;
   statistics.downloads_unsettled += statistics.protocol_letter_known ? 0 : 1;
@@ -158,8 +164,7 @@ void count_download_using(std::string_view line, std::size_t using_at, CallerSta
 
 void count_upload_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics) {
   statistics.files_uploaded += 1;
-  take_protocol_letter(line, using_at, statistics);
-  const std::int64_t xmodem = xmodem_count(statistics.protocol_letter);
+  const std::int64_t xmodem = take_protocol_letter(line, using_at, statistics);
   statistics.uploads_xmodem += xmodem;
   statistics.uploads_ascii += 1 - xmodem;
   statistics.uploads_unsettled += statistics.protocol_letter_known ? 0 : 1;
@@ -223,7 +228,9 @@ __attribute__((target("avx2"))) TransferPairs transfer_pairs_avx2(const char* re
 
 // The first position of the mask where the text stands in full in the record, or absent.
 template <std::size_t Size>
-std::size_t first_holding(const char* record, std::uint64_t candidates, const char (&text)[Size]) {
+[[gnu::always_inline]] inline std::size_t first_holding(const char* record,
+                                                        std::uint64_t candidates,
+                                                        const char (&text)[Size]) {
   constexpr std::size_t length = Size - 1;
   for (; candidates != 0; candidates &= candidates - 1) {
     const auto position = static_cast<std::size_t>(std::countr_zero(candidates));
@@ -232,6 +239,26 @@ std::size_t first_holding(const char* record, std::uint64_t candidates, const ch
     }
   }
   return absent;
+}
+
+// A line taken through the search of the whole list, out of the way of the download lines.
+[[gnu::noinline]] void classify_by_keywords(std::string_view line, CallerStatistics& statistics,
+                                            DownloadTable& table) {
+  const auto found = ActivitySearch::first_positions(line);
+  const auto& at = found.position;
+  constexpr unsigned listed = (1u << keyword_count) - 1;
+  const auto first = static_cast<std::size_t>(std::countr_zero(found.keywords & listed));
+  if (first == downloaded) {
+    count_download_using(line, at[using_marker], statistics, table);
+  } else if (first == uploaded) {
+    count_upload_using(line, at[using_marker], statistics);
+  } else {
+    // Every other keyword adds one to its counter, a line without one to the count of such
+    // lines: picked, not branched to, as lines of every kind follow each other.
+    std::int64_t& counter =
+        first < keyword_count ? statistics.*counter_of[first] : statistics.lines_without_keyword;
+    counter += 1;
+  }
 }
 
 }  // namespace
@@ -267,21 +294,7 @@ void classify_activity_line(std::string_view line, CallerStatistics& statistics,
       return;
     }
   }
-  const auto found = ActivitySearch::first_positions(line);
-  const auto& at = found.position;
-  constexpr unsigned listed = (1u << keyword_count) - 1;
-  const auto first = static_cast<std::size_t>(std::countr_zero(found.keywords & listed));
-  if (first == downloaded) {
-    count_download_using(line, at[using_marker], statistics, table);
-  } else if (first == uploaded) {
-    count_upload_using(line, at[using_marker], statistics);
-  } else {
-    // Every other keyword adds one to its counter, a line without one to the count of such
-    // lines: picked, not branched to, as lines of every kind follow each other.
-    std::int64_t& counter =
-        first < keyword_count ? statistics.*counter_of[first] : statistics.lines_without_keyword;
-    counter += 1;
-  }
+  classify_by_keywords(line, statistics, table);
 }
 
 }  // namespace lwt
