@@ -94,10 +94,16 @@ std::int64_t xmodem_count(const std::string& protocol_letter) {
   return protocol_letter.size() == 1 ? xmodem_count(protocol_letter[0]) : 0;
 }
 
+// The first letter a log's transfer lines give, or one after a line that emptied it.
+[[gnu::noinline]] void set_letter(std::string& protocol_letter, char letter) {
+  protocol_letter.assign(1, letter);
+}
+
 // A transfer line that says "using " sets the letter the caller chose; one that does not keeps
 // the letter of the transfer line met before it. Gives the transfer's xmodem_count.
-std::int64_t take_protocol_letter(std::string_view line, std::size_t using_at,
-                                  CallerStatistics& statistics) {
+[[gnu::always_inline]] inline std::int64_t take_protocol_letter(std::string_view line,
+                                                                std::size_t using_at,
+                                                                CallerStatistics& statistics) {
   std::string& protocol_letter = statistics.protocol_letter;
   if (using_at == absent) return xmodem_count(protocol_letter);
   statistics.protocol_letter_known = true;
@@ -110,7 +116,7 @@ std::int64_t take_protocol_letter(std::string_view line, std::size_t using_at,
   if (protocol_letter.size() == 1) {
     protocol_letter[0] = letter;
   } else {
-    protocol_letter.assign(1, letter);
+    set_letter(protocol_letter, letter);
   }
   return xmodem_count(letter);
 }
@@ -280,13 +286,14 @@ void classify_activity_line(std::string_view line, CallerStatistics& statistics,
   // Most lines are downloads, and "Downloaded" is the first keyword of the list: a record that
   // holds it anywhere is a download line, whatever else it holds, and needs only its first
   // "using " besides. The scalar way takes every line through the search of the whole list.
-  if (line.size() == record_size && simd_path() != SimdPath::scalar) {
+  const SimdPath path = simd_path();
+  if (line.size() == record_size && path != SimdPath::scalar) {
     TransferPairs pairs{0, 0};
 #if defined(LWT_KEYWORD_AVX2)
-    if (simd_path() == SimdPath::avx2) pairs = transfer_pairs_avx2(line.data());
+    if (path == SimdPath::avx2) pairs = transfer_pairs_avx2(line.data());
 #endif
 #if defined(__SSE2__)
-    if (simd_path() == SimdPath::sse2) pairs = transfer_pairs_sse2(line.data());
+    if (path == SimdPath::sse2) pairs = transfer_pairs_sse2(line.data());
 #endif
     if (first_holding(line.data(), pairs.downloaded, "Downloaded") != absent) {
       count_download_using(line, first_holding(line.data(), pairs.using_marker, "using "),
