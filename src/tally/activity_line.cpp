@@ -157,7 +157,8 @@ std::int64_t xmodem_count(const std::string& protocol_letter) {
   return short_name(name.substr(0, cut));
 }
 
-[[gnu::always_inline]] inline void count_download_using(std::string_view line, std::size_t using_at,
+[[gnu::always_inline]] inline void count_download_named(std::string_view line, std::size_t using_at,
+                                                        const ShortName& name,
                                                         CallerStatistics& statistics,
                                                         DownloadTable& table) {
   statistics.files_downloaded += 1;
@@ -165,7 +166,13 @@ std::int64_t xmodem_count(const std::string& protocol_letter) {
   statistics.downloads_xmodem += xmodem;
   statistics.downloads_ascii += 1 - xmodem;
   statistics.downloads_unsettled += statistics.protocol_letter_known ? 0 : 1;
-  record_download(download_file_name(line), table);
+  record_download(name, table);
+}
+
+[[gnu::always_inline]] inline void count_download_using(std::string_view line, std::size_t using_at,
+                                                        CallerStatistics& statistics,
+                                                        DownloadTable& table) {
+  count_download_named(line, using_at, download_file_name(line), statistics, table);
 }
 
 void count_upload_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics) {
@@ -180,57 +187,7 @@ std::size_t using_position(std::string_view line) {
   return ActivitySearch::first_positions(line).position[using_marker];
 }
 
-// "Downloaded" and "using " found together in a record of 64 bytes: a mask of the positions 0
-// to 58 where each one's first two bytes stand ("Do", "us"), made from the same loads, and the
-// whole text compared only there. Capitals and digits fill names, times and cities, but rarely
-// hold these pairs, so a record costs a few vector instructions and about one compare a text.
-struct TransferPairs {
-  std::uint64_t downloaded;
-  std::uint64_t using_marker;
-};
-
 constexpr std::size_t record_size = 64;
-
-#if defined(__SSE2__)
-// Four blocks of 16 positions: 0, 16, 32 and 43 to 58; the loads end within the record.
-TransferPairs transfer_pairs_sse2(const char* record) {
-  const auto block = [record](std::size_t from, char first, char second) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + from));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + from + 1));
-    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(first)),
-                                       _mm_cmpeq_epi8(next, _mm_set1_epi8(second)));
-    return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(both))} << from;
-  };
-  TransferPairs pairs{0, 0};
-  constexpr std::array<std::size_t, 4> blocks = {0, 16, 32, 43};
-  for (const std::size_t from : blocks) {
-    pairs.downloaded |= block(from, 'D', 'o');
-    pairs.using_marker |= block(from, 'u', 's');
-  }
-  return pairs;
-}
-#endif
-
-#if defined(LWT_KEYWORD_AVX2)
-// Two blocks of 32 positions: 0 to 31 and 27 to 58.
-__attribute__((target("avx2"))) TransferPairs transfer_pairs_avx2(const char* record) {
-  const auto block = [record](std::size_t from) __attribute__((target("avx2"))) {
-    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + from));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + from + 1));
-    const __m256i downloaded = _mm256_and_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8('D')),
-                                                _mm256_cmpeq_epi8(next, _mm256_set1_epi8('o')));
-    const __m256i using_marker = _mm256_and_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8('u')),
-                                                  _mm256_cmpeq_epi8(next, _mm256_set1_epi8('s')));
-    return TransferPairs{
-        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(downloaded))} << from,
-        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(using_marker))} << from};
-  };
-  constexpr std::size_t second = 27;
-  const TransferPairs low = block(0);
-  const TransferPairs high = block(second);
-  return {low.downloaded | high.downloaded, low.using_marker | high.using_marker};
-}
-#endif
 
 // The first position of the mask where the text stands in full in the record, or absent.
 template <std::size_t Size>
@@ -246,6 +203,21 @@ template <std::size_t Size>
   }
   return absent;
 }
+
+#if defined(__SSE2__)
+// The first "using " of a record of 64 bytes, or absent: its "u" found sixteen positions at a
+// time, the text compared only there (a download line's name and time hold capitals and digits).
+std::size_t first_using(const char* record) {
+  const auto block = [record](std::size_t from) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + from));
+    return std::uint64_t{static_cast<std::uint32_t>(
+               _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('u'))))}
+           << from;
+  };
+  const std::uint64_t u = block(0) | block(16) | block(32) | block(48);
+  return first_holding(record, u, "using ");
+}
+#endif
 
 // A line taken through the search of the whole list, out of the way of the download lines.
 [[gnu::noinline]] void classify_by_keywords(std::string_view line, CallerStatistics& statistics,
@@ -285,22 +257,18 @@ void classify_activity_line(std::string_view line, CallerStatistics& statistics,
                             DownloadTable& table) {
   // Most lines are downloads, and "Downloaded" is the first keyword of the list: a record that
   // holds it anywhere is a download line, whatever else it holds, and needs only its first
-  // "using " besides. The scalar way takes every line through the search of the whole list.
-  const SimdPath path = simd_path();
-  if (line.size() == record_size && path != SimdPath::scalar) {
-    TransferPairs pairs{0, 0};
-#if defined(LWT_KEYWORD_AVX2)
-    if (path == SimdPath::avx2) pairs = transfer_pairs_avx2(line.data());
-#endif
+  // "using " besides. A download line names its file and says "Downloaded" after one blank:
+  // that place is looked at first, with the name cut out as the table needs it. Any other line,
+  // and every line the scalar way, is taken through the search of the whole list.
 #if defined(__SSE2__)
-    if (path == SimdPath::sse2) pairs = transfer_pairs_sse2(line.data());
-#endif
-    if (first_holding(line.data(), pairs.downloaded, "Downloaded") != absent) {
-      count_download_using(line, first_holding(line.data(), pairs.using_marker, "using "),
-                           statistics, table);
+  if (line.size() == record_size && simd_path() != SimdPath::scalar) {
+    const ShortName name = download_file_name(line);
+    if (std::memcmp(line.data() + name_start + name.text.size() + 1, "Downloaded", 10) == 0) {
+      count_download_named(line, first_using(line.data()), name, statistics, table);
       return;
     }
   }
+#endif
   classify_by_keywords(line, statistics, table);
 }
 

@@ -212,7 +212,8 @@ TEST(ClassifyActivityLine, DownloadedAndUsingAnywhereInTheRecord) {
 }
 
 // Records made of pieces of the keywords, of "using " and of their first bytes, at random places
-// among random bytes, classified one after another: every counter, the letter carried over and
+// among random bytes, half of them after a download line's name and "Downloaded" (or nearly),
+// classified one after another: every counter, the letter carried over and
 // the download table must be what finding each text with a plain search gives. CTest runs this
 // under every way of searching (LOGWATCHTALLY_SIMD).
 class PlainModel {
@@ -313,8 +314,17 @@ TEST(ClassifyActivityLine, RandomRecordsCountAsThePlainSearchFindsThem) {
   table->limit = no_download_limit;
   PlainModel model;
   std::int64_t downloads = 0;
+  constexpr std::array<std::string_view, 5> after_name = {
+      " Downloaded", " Downloaded", "  Downloaded", " Downloadee", "Downloaded"};
   for (int i = 0; i < 60000; ++i) {
     std::string text = "   ";
+    if (next() % 2 == 0) {
+      // Most in the shape of a download line: a name of up to twelve characters at position 8
+      // (blanks, "=", "u" and "D" among them), one blank and "Downloaded"; some nearly so.
+      text = "     B:";
+      for (unsigned length = next() % 13; length > 0; --length) text += "AZ09.= uDs"[next() % 10];
+      text.append(after_name[next() % after_name.size()]);
+    }
     while (text.size() < 64) {
       const unsigned choice = next() % 4;
       if (choice == 0) {
