@@ -166,7 +166,7 @@ std::int64_t xmodem_count(const std::string& protocol_letter) {
   statistics.downloads_xmodem += xmodem;
   statistics.downloads_ascii += 1 - xmodem;
   statistics.downloads_unsettled += statistics.protocol_letter_known ? 0 : 1;
-  record_download(name, table);
+  record_download(name.text, name.low, name.high, table);
 }
 
 [[gnu::always_inline]] inline void count_download_using(std::string_view line, std::size_t using_at,
@@ -239,6 +239,12 @@ std::size_t first_using(const char* record) {
   }
 }
 
+// The run's way of searching. Its first reading calls out; kept apart, it leaves the lines'
+// function free of the registers that call would need kept.
+[[gnu::noinline]] SimdPath run_simd_path() {
+  return simd_path();
+}
+
 }  // namespace
 
 std::string_view transfer_file_name(std::string_view line) {
@@ -261,7 +267,7 @@ void classify_activity_line(std::string_view line, CallerStatistics& statistics,
   // that place is looked at first, with the name cut out as the table needs it. Any other line,
   // and every line the scalar way, is taken through the search of the whole list.
 #if defined(__SSE2__)
-  if (line.size() == record_size && simd_path() != SimdPath::scalar) {
+  if (line.size() == record_size && run_simd_path() != SimdPath::scalar) {
     const ShortName name = download_file_name(line);
     if (std::memcmp(line.data() + name_start + name.text.size() + 1, "Downloaded", 10) == 0) {
       count_download_named(line, first_using(line.data()), name, statistics, table);

@@ -180,23 +180,24 @@ void record_download(std::string_view name, DownloadTable& table) {
   add_download(name, 1, table);
 }
 
-void record_download(const ShortName& name, DownloadTable& table) {
+void record_download(std::string_view name, std::uint64_t low, std::uint64_t high,
+                     DownloadTable& table) {
   const DownloadIndex& index = table.index;
   if (index.indexed_files == table.distinct_files) {
-    const std::uint32_t hash = short_hash(name.low, name.high, name.text.size());
+    const std::uint32_t hash = short_hash(low, high, name.size());
     const std::size_t mask = bucket_mask(index);
     for (std::size_t bucket = hash & mask;; bucket = (bucket + 1) & mask) {
       const std::uint32_t slot = index.slot[bucket];
       if (slot == 0) break;
       if (index.hash[bucket] != hash) continue;
-      if (!same_name(table.download_names[slot], name.text)) break;
+      if (!same_name(table.download_names[slot], name)) break;
       table.download_counts[slot] += 1;
       if (table.journal != nullptr) note_slot(*table.journal, slot);
       return;
     }
   }
   // A name not met before, another name of the same hash, or an index to build again.
-  add_download(name.text, 1, table);
+  add_download(name, 1, table);
 }
 
 void drop_unused_downloads(DownloadTable& table) {

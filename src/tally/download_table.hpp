@@ -25,8 +25,12 @@ ShortName short_name(std::string_view name);
 // download_overflow and throws DownloadTableOverflow.
 void record_download(std::string_view name, DownloadTable& table);
 // The same for a name already cut into its words: a name met before is counted with one hash
-// of the words and one probe of the index.
-void record_download(const ShortName& name, DownloadTable& table);
+// of the words and one probe of the index. The words are handed over in registers.
+void record_download(std::string_view name, std::uint64_t low, std::uint64_t high,
+                     DownloadTable& table);
+inline void record_download(const ShortName& name, DownloadTable& table) {
+  record_download(name.text, name.low, name.high, table);
+}
 // The same for a name counted count times elsewhere (tallies combined by name).
 void add_download(std::string_view name, std::int64_t count, DownloadTable& table);
 // Takes out the entries whose count is 0 (names counted only in sessions a date filter left
