@@ -219,17 +219,105 @@ std::size_t first_using(const char* record) {
 }
 #endif
 
+#if defined(LWT_KEYWORD_AVX2)
+// The keywords a record of 64 bytes holds, as bits, and where its first "using " stands: the
+// list's buckets (KeywordSearch's) classify the record's anchor positions by three bytes, 32 at
+// a time, and only the candidates are compared in full, first to last, so that the first
+// "using " is the one kept. A record without a candidate, most lines that hold no keyword, is
+// done after the two blocks.
+struct RecordKeywords {
+  unsigned keywords;
+  std::size_t using_at;
+};
+
+constexpr KeywordBuckets activity_buckets = KeywordBuckets::of(activity_keywords);
+
+__attribute__((target("avx2"), always_inline)) inline __m256i load_32(const void* p) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+// The buckets that the byte at each of 32 positions can stand for at place j of an anchor.
+template <std::size_t J>
+__attribute__((target("avx2"), always_inline)) inline __m256i buckets_at(const char* p) {
+  const __m256i bytes = load_32(p + J);
+  const __m256i halves = _mm256_set1_epi8(0x0f);
+  const __m256i low = _mm256_and_si256(bytes, halves);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), halves);
+  return _mm256_and_si256(_mm256_shuffle_epi8(load_32(activity_buckets.low[J].data()), low),
+                          _mm256_shuffle_epi8(load_32(activity_buckets.high[J].data()), high));
+}
+
+// The buckets each of the 32 anchor positions from p on can stand for.
+__attribute__((target("avx2"), always_inline)) inline __m256i buckets_of(const char* p) {
+  static_assert(KeywordBuckets::places == 3);
+  return _mm256_and_si256(_mm256_and_si256(buckets_at<0>(p), buckets_at<1>(p)), buckets_at<2>(p));
+}
+
+// A bit for every position with a bucket.
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t any_bucket(__m256i in_buckets) {
+  return std::uint64_t{~static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(in_buckets, _mm256_setzero_si256())))};
+}
+
+__attribute__((target("avx2"))) RecordKeywords record_keywords_avx2(const char* record) {
+  constexpr std::size_t block = 32;
+  constexpr std::size_t second = record_size - block - (KeywordBuckets::places - 1);  // 30
+  const __m256i first = buckets_of(record);
+  const __m256i last = buckets_of(record + second);
+  std::uint64_t candidates = any_bucket(first) | any_bucket(last) << second;
+  RecordKeywords found{0, absent};
+  if (candidates == 0) return found;
+
+  alignas(32) std::array<std::uint8_t, record_size> bits;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bits.data()), first);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bits.data() + second), last);
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const auto at = static_cast<std::size_t>(std::countr_zero(candidates));
+    for (unsigned keywords = activity_buckets.keywords[bits[at]]; keywords != 0;
+         keywords &= keywords - 1) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(keywords));
+      const std::size_t anchor = activity_keywords.anchor(k);
+      if (at < anchor || at - anchor + activity_keywords.length(k) > record_size) continue;
+      // The 32 bytes from the keyword's start on, or the last 32, against the keyword placed
+      // where it stands in them.
+      const std::size_t start = at - anchor;
+      const std::size_t from = start < block ? start : block;
+      const std::size_t offset = start - from;
+      const auto equal = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+          load_32(record + from), load_32(activity_keywords.framed(k) + block - offset))));
+      const std::uint32_t wanted = activity_keywords.length_mask(k) << offset;
+      if ((equal & wanted) != wanted) continue;
+      if (k == using_marker && (found.keywords >> using_marker & 1) == 0) found.using_at = start;
+      found.keywords |= 1u << k;
+    }
+  }
+  return found;
+}
+#endif
+
 // A line taken through the search of the whole list, out of the way of the download lines.
 [[gnu::noinline]] void classify_by_keywords(std::string_view line, CallerStatistics& statistics,
                                             DownloadTable& table) {
-  const auto found = ActivitySearch::first_positions(line);
-  const auto& at = found.position;
+  unsigned keywords = 0;
+  std::size_t using_at = absent;
+#if defined(LWT_KEYWORD_AVX2)
+  if (line.size() == record_size && simd_path() == SimdPath::avx2) {
+    const RecordKeywords found = record_keywords_avx2(line.data());
+    keywords = found.keywords;
+    using_at = found.using_at;
+  } else
+#endif
+  {
+    const auto found = ActivitySearch::first_positions(line);
+    keywords = found.keywords;
+    using_at = found.position[using_marker];
+  }
   constexpr unsigned listed = (1u << keyword_count) - 1;
-  const auto first = static_cast<std::size_t>(std::countr_zero(found.keywords & listed));
+  const auto first = static_cast<std::size_t>(std::countr_zero(keywords & listed));
   if (first == downloaded) {
-    count_download_using(line, at[using_marker], statistics, table);
+    count_download_using(line, using_at, statistics, table);
   } else if (first == uploaded) {
-    count_upload_using(line, at[using_marker], statistics);
+    count_upload_using(line, using_at, statistics);
   } else {
     // Every other keyword adds one to its counter, a line without one to the count of such
     // lines: picked, not branched to, as lines of every kind follow each other.

@@ -282,7 +282,7 @@ class PlainModel {
 };
 
 TEST(ClassifyActivityLine, RandomRecordsCountAsThePlainSearchFindsThem) {
-  constexpr std::array<std::string_view, 22> pieces = {"Downloaded",
+  constexpr std::array<std::string_view, 34> pieces = {"Downloaded",
                                                        "Downloade",
                                                        "Do",
                                                        "D",
@@ -297,10 +297,22 @@ TEST(ClassifyActivityLine, RandomRecordsCountAsThePlainSearchFindsThem) {
                                                        "=",
                                                        "Aborted",
                                                        ">> uploaded <<",
-                                                       "SV!",
+                                                       ">> uploaded",
+                                                       "Change to 450 baud completed",
+                                                       "completed",
+                                                       "Temp password",
                                                        "Operator paged",
+                                                       "SV!",
+                                                       "Automatic Lockout",
+                                                       "Lockout",
                                                        "Exited to DOS",
+                                                       "Exited",
+                                                       "Locked out attempt",
+                                                       "Password Attempt Failed",
                                                        "Password changed to",
+                                                       "Password",
+                                                       "ted",
+                                                       "ock",
                                                        "X",
                                                        "x",
                                                        "     B:"};
@@ -353,6 +365,11 @@ TEST(ClassifyActivityLine, RandomRecordsCountAsThePlainSearchFindsThem) {
   EXPECT_GT(downloads, 5000);
   EXPECT_GT(model.statistics.lines_without_keyword, 500);
   EXPECT_GT(model.statistics.files_uploaded, 500);
+  for (const NamedCounter& n : activity_counters) {
+    if (n.counter != &CallerStatistics::upload_aborts) {
+      EXPECT_GT(model.statistics.*n.counter, 20) << n.name;
+    }
+  }
 }
 
 // The protocol letter lives from one transfer line to the next, in scan order.
