@@ -130,7 +130,7 @@ std::int64_t xmodem_count(const std::string& protocol_letter) {
   const std::string_view name = line.substr(name_start, name_length);
   unsigned equals = 0;
   unsigned blanks = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
   if (line.size() >= name_start + 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
     equals = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))));
@@ -223,8 +223,7 @@ std::size_t first_using(const char* record) {
 // The keywords a record of 64 bytes holds, as bits, and where its first "using " stands: the
 // list's buckets (KeywordSearch's) classify the record's anchor positions by three bytes, 32 at
 // a time, and only the candidates are compared in full, first to last, so that the first
-// "using " is the one kept. A record without a candidate, most lines that hold no keyword, is
-// done after the two blocks.
+// "using " is the one kept. A record without a candidate is done after the two blocks.
 struct RecordKeywords {
   unsigned keywords;
   std::size_t using_at;
