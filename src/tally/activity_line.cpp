@@ -84,75 +84,100 @@ constexpr std::size_t protocol_marker_length = 6;  // "using "
 constexpr std::size_t name_start = 7;              // position 8
 constexpr std::size_t name_length = 12;
 
-// A transfer line that says "using " sets the letter the caller chose; one that does not keeps
-// the letter of the transfer line met before it.
-void take_protocol_letter(std::string_view line, std::size_t using_at,
-                          CallerStatistics& statistics) {
-  if (using_at == absent) return;
-  statistics.protocol_letter_known = true;
-  std::string& protocol_letter = statistics.protocol_letter;
-  const std::size_t letter = using_at + protocol_marker_length;
-  if (letter >= line.size()) {
-    protocol_letter.clear();
-  } else if (protocol_letter.size() == 1) {
-    protocol_letter[0] = line[letter];
-  } else {
-    protocol_letter.assign(1, line[letter]);
-  }
-}
-
 // 1 for XMODEM, 0 for ASCII: added to the two counters, so that the mix of protocols costs no
 // mispredicted branches.
+std::int64_t xmodem_count(char letter) {
+  return letter == 'X' || letter == 'x' ? 1 : 0;
+}
+
 std::int64_t xmodem_count(const std::string& protocol_letter) {
-  const bool xmodem =
-      protocol_letter.size() == 1 && (protocol_letter[0] == 'X' || protocol_letter[0] == 'x');
-  return xmodem ? 1 : 0;
+  return protocol_letter.size() == 1 ? xmodem_count(protocol_letter[0]) : 0;
+}
+
+// The first letter a log's transfer lines give, or one after a line that emptied it.
+[[gnu::noinline]] void set_letter(std::string& protocol_letter, char letter) {
+  protocol_letter.assign(1, letter);
+}
+
+// A transfer line that says "using " sets the letter the caller chose; one that does not keeps
+// the letter of the transfer line met before it. Gives the transfer's xmodem_count.
+[[gnu::always_inline]] inline std::int64_t take_protocol_letter(std::string_view line,
+                                                                std::size_t using_at,
+                                                                CallerStatistics& statistics) {
+  std::string& protocol_letter = statistics.protocol_letter;
+  if (using_at == absent) return xmodem_count(protocol_letter);
+  statistics.protocol_letter_known = true;
+  const std::size_t at = using_at + protocol_marker_length;
+  if (at >= line.size()) {
+    protocol_letter.clear();
+    return 0;
+  }
+  const char letter = line[at];
+  if (protocol_letter.size() == 1) {
+    protocol_letter[0] = letter;
+  } else {
+    set_letter(protocol_letter, letter);
+  }
+  return xmodem_count(letter);
 }
 
 // Positions 8 to 19, cut at the first "=", or else at the first blank. The "=" and the blanks
 // are found as masks of the twelve positions (sixteen bytes compared at once where SSE2 is at
-// hand), without a branch per character.
-std::string_view download_file_name(std::string_view line) {
-  if (line.size() <= name_start) return {};
+// hand), without a branch per character; the same sixteen bytes, cut, give the name's words for
+// the download table.
+[[gnu::always_inline]] inline ShortName download_file_name(std::string_view line) {
+  if (line.size() <= name_start) return {{}, 0, 0};
   const std::string_view name = line.substr(name_start, name_length);
   unsigned equals = 0;
   unsigned blanks = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
   if (line.size() >= name_start + 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
     equals = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))));
     blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-  } else
+    const unsigned end = 1u << name_length;
+    const auto cut = std::countr_zero(((equals & (end - 1)) != 0 ? equals : blanks) | end);
+    const __m128i kept = _mm_and_si128(
+        bytes, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(cut)),
+                              _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
+    return {name.substr(0, static_cast<std::size_t>(cut)),
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept)),
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept, kept)))};
+  }
 #endif
-  {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      equals |= static_cast<unsigned>(name[i] == '=') << i;
-      blanks |= static_cast<unsigned>(name[i] == ' ') << i;
-    }
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    equals |= static_cast<unsigned>(name[i] == '=') << i;
+    blanks |= static_cast<unsigned>(name[i] == ' ') << i;
   }
   const unsigned end = 1u << name.size();
   equals &= end - 1;
   blanks &= end - 1;
   const auto cut =
       static_cast<std::size_t>(std::countr_zero((equals != 0 ? equals : blanks) | end));
-  return name.substr(0, cut);
+  return short_name(name.substr(0, cut));
 }
 
-void count_download_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics,
-                          DownloadTable& table) {
+[[gnu::always_inline]] inline void count_download_named(std::string_view line, std::size_t using_at,
+                                                        const ShortName& name,
+                                                        CallerStatistics& statistics,
+                                                        DownloadTable& table) {
   statistics.files_downloaded += 1;
-  take_protocol_letter(line, using_at, statistics);
-  const std::int64_t xmodem = xmodem_count(statistics.protocol_letter);
+  const std::int64_t xmodem = take_protocol_letter(line, using_at, statistics);
   statistics.downloads_xmodem += xmodem;
   statistics.downloads_ascii += 1 - xmodem;
   statistics.downloads_unsettled += statistics.protocol_letter_known ? 0 : 1;
-  record_download(download_file_name(line), table);
+  record_download(name.text, name.low, name.high, table);
+}
+
+[[gnu::always_inline]] inline void count_download_using(std::string_view line, std::size_t using_at,
+                                                        CallerStatistics& statistics,
+                                                        DownloadTable& table) {
+  count_download_named(line, using_at, download_file_name(line), statistics, table);
 }
 
 void count_upload_using(std::string_view line, std::size_t using_at, CallerStatistics& statistics) {
   statistics.files_uploaded += 1;
-  take_protocol_letter(line, using_at, statistics);
-  const std::int64_t xmodem = xmodem_count(statistics.protocol_letter);
+  const std::int64_t xmodem = take_protocol_letter(line, using_at, statistics);
   statistics.uploads_xmodem += xmodem;
   statistics.uploads_ascii += 1 - xmodem;
   statistics.uploads_unsettled += statistics.protocol_letter_known ? 0 : 1;
@@ -162,39 +187,155 @@ std::size_t using_position(std::string_view line) {
   return ActivitySearch::first_positions(line).position[using_marker];
 }
 
-#if defined(LWT_KEYWORD_AVX2)
-// Where a text of 5 to 32 bytes first stands in a record of 64 bytes, or absent: its first four
-// bytes compared at every position, 32 positions at a time (0 to 31, then 28 to 59, the loads
-// ending within the record), and the whole text where they stand.
+constexpr std::size_t record_size = 64;
+
+// The first position of the mask where the text stands in full in the record, or absent.
 template <std::size_t Size>
-__attribute__((target("avx2"))) std::size_t first_in_record(const char* record,
-                                                            const char (&text)[Size]) {
+[[gnu::always_inline]] inline std::size_t first_holding(const char* record,
+                                                        std::uint64_t candidates,
+                                                        const char (&text)[Size]) {
   constexpr std::size_t length = Size - 1;
-  static_assert(length >= 5 && length <= 32);
-  const auto starts = [ record, &text ](std::size_t from) __attribute__((target("avx2"))) {
-    __m256i all = _mm256_set1_epi8(-1);
-    for (std::size_t j = 0; j < 4; ++j) {
-      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + from + j));
-      all = _mm256_and_si256(all, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(text[j])));
-    }
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
-  };
-  constexpr std::size_t second = 28;
-  for (std::uint64_t at = starts(0) | std::uint64_t{starts(second)} << second; at != 0;
-       at &= at - 1) {
-    const auto position = static_cast<std::size_t>(std::countr_zero(at));
-    if (position + length <= 64 && std::memcmp(record + position, text, length) == 0) {
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const auto position = static_cast<std::size_t>(std::countr_zero(candidates));
+    if (position + length <= record_size && std::memcmp(record + position, text, length) == 0) {
       return position;
     }
   }
   return absent;
 }
+
+#if defined(__SSE2__)
+// The first "using " of a record of 64 bytes, or absent: its "u" found sixteen positions at a
+// time, the text compared only there (a download line's name and time hold capitals and digits).
+std::size_t first_using(const char* record) {
+  const auto block = [record](std::size_t from) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + from));
+    return std::uint64_t{static_cast<std::uint32_t>(
+               _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('u'))))}
+           << from;
+  };
+  const std::uint64_t u = block(0) | block(16) | block(32) | block(48);
+  return first_holding(record, u, "using ");
+}
 #endif
+
+#if defined(LWT_KEYWORD_AVX2)
+// The keywords a record of 64 bytes holds, as bits, and where its first "using " stands: the
+// list's buckets (KeywordSearch's) classify the record's anchor positions by three bytes, 32 at
+// a time, and only the candidates are compared in full, first to last, so that the first
+// "using " is the one kept. A record without a candidate is done after the two blocks.
+struct RecordKeywords {
+  unsigned keywords;
+  std::size_t using_at;
+};
+
+constexpr KeywordBuckets activity_buckets = KeywordBuckets::of(activity_keywords);
+
+__attribute__((target("avx2"), always_inline)) inline __m256i load_32(const void* p) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+// The buckets that the byte at each of 32 positions can stand for at place j of an anchor.
+template <std::size_t J>
+__attribute__((target("avx2"), always_inline)) inline __m256i buckets_at(const char* p) {
+  const __m256i bytes = load_32(p + J);
+  const __m256i halves = _mm256_set1_epi8(0x0f);
+  const __m256i low = _mm256_and_si256(bytes, halves);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), halves);
+  return _mm256_and_si256(_mm256_shuffle_epi8(load_32(activity_buckets.low[J].data()), low),
+                          _mm256_shuffle_epi8(load_32(activity_buckets.high[J].data()), high));
+}
+
+// The buckets each of the 32 anchor positions from p on can stand for.
+__attribute__((target("avx2"), always_inline)) inline __m256i buckets_of(const char* p) {
+  static_assert(KeywordBuckets::places == 3);
+  return _mm256_and_si256(_mm256_and_si256(buckets_at<0>(p), buckets_at<1>(p)), buckets_at<2>(p));
+}
+
+// A bit for every position with a bucket.
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t any_bucket(__m256i in_buckets) {
+  return std::uint64_t{~static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(in_buckets, _mm256_setzero_si256())))};
+}
+
+__attribute__((target("avx2"))) RecordKeywords record_keywords_avx2(const char* record) {
+  constexpr std::size_t block = 32;
+  constexpr std::size_t second = record_size - block - (KeywordBuckets::places - 1);  // 30
+  const __m256i first = buckets_of(record);
+  const __m256i last = buckets_of(record + second);
+  std::uint64_t candidates = any_bucket(first) | any_bucket(last) << second;
+  RecordKeywords found{0, absent};
+  if (candidates == 0) return found;
+
+  alignas(32) std::array<std::uint8_t, record_size> bits;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bits.data()), first);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bits.data() + second), last);
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const auto at = static_cast<std::size_t>(std::countr_zero(candidates));
+    for (unsigned keywords = activity_buckets.keywords[bits[at]]; keywords != 0;
+         keywords &= keywords - 1) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(keywords));
+      const std::size_t anchor = activity_keywords.anchor(k);
+      if (at < anchor || at - anchor + activity_keywords.length(k) > record_size) continue;
+      // The 32 bytes from the keyword's start on, or the last 32, against the keyword placed
+      // where it stands in them.
+      const std::size_t start = at - anchor;
+      const std::size_t from = start < block ? start : block;
+      const std::size_t offset = start - from;
+      const auto equal = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+          load_32(record + from), load_32(activity_keywords.framed(k) + block - offset))));
+      const std::uint32_t wanted = activity_keywords.length_mask(k) << offset;
+      if ((equal & wanted) != wanted) continue;
+      if (k == using_marker && (found.keywords >> using_marker & 1) == 0) found.using_at = start;
+      found.keywords |= 1u << k;
+    }
+  }
+  return found;
+}
+#endif
+
+// A line taken through the search of the whole list, out of the way of the download lines.
+[[gnu::noinline]] void classify_by_keywords(std::string_view line, CallerStatistics& statistics,
+                                            DownloadTable& table) {
+  unsigned keywords = 0;
+  std::size_t using_at = absent;
+#if defined(LWT_KEYWORD_AVX2)
+  if (line.size() == record_size && simd_path() == SimdPath::avx2) {
+    const RecordKeywords found = record_keywords_avx2(line.data());
+    keywords = found.keywords;
+    using_at = found.using_at;
+  } else
+#endif
+  {
+    const auto found = ActivitySearch::first_positions(line);
+    keywords = found.keywords;
+    using_at = found.position[using_marker];
+  }
+  constexpr unsigned listed = (1u << keyword_count) - 1;
+  const auto first = static_cast<std::size_t>(std::countr_zero(keywords & listed));
+  if (first == downloaded) {
+    count_download_using(line, using_at, statistics, table);
+  } else if (first == uploaded) {
+    count_upload_using(line, using_at, statistics);
+  } else {
+    // Every other keyword adds one to its counter, a line without one to the count of such
+    // lines: picked, not branched to, as lines of every kind follow each other.
+    std::int64_t& counter =
+        first < keyword_count ? statistics.*counter_of[first] : statistics.lines_without_keyword;
+    counter += 1;
+  }
+}
+
+// The run's way of searching. Its first reading calls out; kept apart, it leaves the lines'
+// function free of the registers that call would need kept.
+[[gnu::noinline]] SimdPath run_simd_path() {
+  return simd_path();
+}
 
 }  // namespace
 
 std::string_view transfer_file_name(std::string_view line) {
-  return download_file_name(line);
+  return download_file_name(line).text;
 }
 
 void count_download(std::string_view line, CallerStatistics& statistics, DownloadTable& table) {
@@ -207,32 +348,21 @@ void count_upload(std::string_view line, CallerStatistics& statistics) {
 
 void classify_activity_line(std::string_view line, CallerStatistics& statistics,
                             DownloadTable& table) {
-#if defined(LWT_KEYWORD_AVX2)
   // Most lines are downloads, and "Downloaded" is the first keyword of the list: a record that
   // holds it anywhere is a download line, whatever else it holds, and needs only its first
-  // "using " besides.
-  if (line.size() == 64 && simd_path() == SimdPath::avx2) {
-    if (first_in_record(line.data(), "Downloaded") != absent) {
-      count_download_using(line, first_in_record(line.data(), "using "), statistics, table);
+  // "using " besides. A download line names its file and says "Downloaded" after one blank:
+  // that place is looked at first, with the name cut out as the table needs it. Any other line,
+  // and every line the scalar way, is taken through the search of the whole list.
+#if defined(__SSE2__)
+  if (line.size() == record_size && run_simd_path() != SimdPath::scalar) {
+    const ShortName name = download_file_name(line);
+    if (std::memcmp(line.data() + name_start + name.text.size() + 1, "Downloaded", 10) == 0) {
+      count_download_named(line, first_using(line.data()), name, statistics, table);
       return;
     }
   }
 #endif
-  const auto found = ActivitySearch::first_positions(line);
-  const auto& at = found.position;
-  constexpr unsigned listed = (1u << keyword_count) - 1;
-  const auto first = static_cast<std::size_t>(std::countr_zero(found.keywords & listed));
-  if (first == downloaded) {
-    count_download_using(line, at[using_marker], statistics, table);
-  } else if (first == uploaded) {
-    count_upload_using(line, at[using_marker], statistics);
-  } else {
-    // Every other keyword adds one to its counter, a line without one to the count of such
-    // lines: picked, not branched to, as lines of every kind follow each other.
-    std::int64_t& counter =
-        first < keyword_count ? statistics.*counter_of[first] : statistics.lines_without_keyword;
-    counter += 1;
-  }
+  classify_by_keywords(line, statistics, table);
 }
 
 }  // namespace lwt

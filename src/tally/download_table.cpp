@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/error.hpp"
 
@@ -33,27 +34,33 @@ std::uint64_t mix(std::uint64_t h) {
   return h ^ (h >> 32);
 }
 
-// File names are short: a few loads and multiplications.
+// The hash of a name of at most 16 bytes, from its two words: three multiplications.
+std::uint32_t short_hash(std::uint64_t low, std::uint64_t high, std::size_t size) {
+  std::uint64_t h = mix(0x9e3779b97f4a7c15ULL ^ size ^ low);
+  h = mix(h ^ high);
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  return static_cast<std::uint32_t>(h >> 32);
+}
+
+// File names are short: their words, or a few loads and multiplications for a longer one.
 std::uint32_t name_hash(std::string_view name) {
   const char* p = name.data();
   const std::size_t size = name.size();
-  std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ size;
-  if (size >= 8) {
-    std::size_t at = 0;
-    for (; at + 16 < size; at += 8) h = mix(h ^ load_8(p + at));
-    h = mix(h ^ load_8(p + at));
-    h = mix(h ^ load_8(p + size - 8));
-  } else if (size >= 4) {
-    h = mix(h ^ (load_4(p) | load_4(p + size - 4) << 32));
-  } else {
-    for (std::size_t i = 0; i < size; ++i) h = mix(h ^ static_cast<unsigned char>(p[i]));
+  if (size <= short_name_limit) {
+    const ShortName words = short_name(name);
+    return short_hash(words.low, words.high, size);
   }
+  std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ size;
+  std::size_t at = 0;
+  for (; at + 16 < size; at += 8) h = mix(h ^ load_8(p + at));
+  h = mix(h ^ load_8(p + at));
+  h = mix(h ^ load_8(p + size - 8));
   h *= 0xc4ceb9fe1a85ec53ULL;
   return static_cast<std::uint32_t>(h >> 32);
 }
 
 // Byte by byte equal, with the same loads as the hash for the short texts.
-bool same_name(const std::string& entry, std::string_view name) {
+[[gnu::always_inline]] inline bool same_name(const std::string& entry, std::string_view name) {
   const std::size_t size = name.size();
   if (entry.size() != size) return false;
   const char* a = entry.data();
@@ -116,6 +123,11 @@ void rebuild_index(DownloadTable& table) {
   index.indexed_files = table.distinct_files;
 }
 
+// Out of the way of the count of a name met before, which then keeps few registers.
+[[gnu::noinline]] void note_slot(std::vector<std::uint32_t>& journal, std::uint32_t slot) {
+  journal.push_back(slot);
+}
+
 }  // namespace
 
 void add_download(std::string_view name, std::int64_t count, DownloadTable& table) {
@@ -158,7 +170,33 @@ void add_download(std::string_view name, std::int64_t count, DownloadTable& tabl
   }
 }
 
+ShortName short_name(std::string_view name) {
+  char bytes[short_name_limit] = {};
+  std::memcpy(bytes, name.data(), name.size() < short_name_limit ? name.size() : short_name_limit);
+  return {name, load_8(bytes), load_8(bytes + 8)};
+}
+
 void record_download(std::string_view name, DownloadTable& table) {
+  add_download(name, 1, table);
+}
+
+void record_download(std::string_view name, std::uint64_t low, std::uint64_t high,
+                     DownloadTable& table) {
+  const DownloadIndex& index = table.index;
+  if (index.indexed_files == table.distinct_files) {
+    const std::uint32_t hash = short_hash(low, high, name.size());
+    const std::size_t mask = bucket_mask(index);
+    for (std::size_t bucket = hash & mask;; bucket = (bucket + 1) & mask) {
+      const std::uint32_t slot = index.slot[bucket];
+      if (slot == 0) break;
+      if (index.hash[bucket] != hash) continue;
+      if (!same_name(table.download_names[slot], name)) break;
+      table.download_counts[slot] += 1;
+      if (table.journal != nullptr) note_slot(*table.journal, slot);
+      return;
+    }
+  }
+  // A name not met before, another name of the same hash, or an index to build again.
   add_download(name, 1, table);
 }
 

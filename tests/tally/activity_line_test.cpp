@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,6 +207,167 @@ TEST(ClassifyActivityLine, DownloadedAndUsingAnywhereInTheRecord) {
         EXPECT_EQ(statistics.protocol_letter, letter) << what;
         EXPECT_EQ(statistics.downloads_xmodem, letter == "X" ? 1 : 0) << what;
       }
+    }
+  }
+}
+
+// Records made of pieces of the keywords, of "using " and of their first bytes, at random places
+// among random bytes, half of them after a download line's name and "Downloaded" (or nearly),
+// classified one after another: every counter, the letter carried over and
+// the download table must be what finding each text with a plain search gives. CTest runs this
+// under every way of searching (LOGWATCHTALLY_SIMD).
+class PlainModel {
+ public:
+  void classify(std::string_view text) {
+    static constexpr std::array<std::string_view, 12> keywords = {"Downloaded",
+                                                                  "Aborted",
+                                                                  ">> uploaded <<",
+                                                                  "Change to 450 baud completed",
+                                                                  "Temp password",
+                                                                  "Operator paged",
+                                                                  "SV!",
+                                                                  "Automatic Lockout",
+                                                                  "Exited to DOS",
+                                                                  "Locked out attempt",
+                                                                  "Password Attempt Failed",
+                                                                  "Password changed to"};
+    static constexpr std::array<Counter, 12> counters = {nullptr,
+                                                         &CallerStatistics::download_aborts,
+                                                         nullptr,
+                                                         &CallerStatistics::calls_switched_450,
+                                                         &CallerStatistics::security_limit_changes,
+                                                         &CallerStatistics::operator_pages,
+                                                         &CallerStatistics::security_violations,
+                                                         &CallerStatistics::users_locked_out,
+                                                         &CallerStatistics::exits_to_dos,
+                                                         &CallerStatistics::locked_out_attempts,
+                                                         &CallerStatistics::password_failures,
+                                                         &CallerStatistics::password_changes};
+    std::size_t first = keywords.size();
+    for (std::size_t k = 0; k < keywords.size() && first == keywords.size(); ++k) {
+      if (text.find(keywords[k]) != std::string_view::npos) first = k;
+    }
+    if (first == 0 || first == 2) {
+      const std::size_t marker = text.find("using ");
+      if (marker != std::string_view::npos) {
+        statistics.protocol_letter = text.substr(marker + 6, 1);
+      }
+      const bool xmodem = statistics.protocol_letter == "X" || statistics.protocol_letter == "x";
+      if (first == 0) {
+        statistics.files_downloaded += 1;
+        (xmodem ? statistics.downloads_xmodem : statistics.downloads_ascii) += 1;
+        std::string_view name = text.substr(7, 12);
+        const std::size_t cut = name.find('=');
+        name = name.substr(0, cut != std::string_view::npos ? cut : name.find(' '));
+        const auto found = std::find_if(downloads.begin(), downloads.end(),
+                                        [name](const auto& entry) { return entry.first == name; });
+        if (found != downloads.end()) {
+          found->second += 1;
+        } else {
+          downloads.emplace_back(name, 1);
+        }
+      } else {
+        statistics.files_uploaded += 1;
+        (xmodem ? statistics.uploads_xmodem : statistics.uploads_ascii) += 1;
+      }
+    } else if (first < keywords.size()) {
+      statistics.*counters[first] += 1;
+    } else {
+      statistics.lines_without_keyword += 1;
+    }
+  }
+
+  CallerStatistics statistics;
+  std::vector<std::pair<std::string, std::int64_t>> downloads;
+};
+
+TEST(ClassifyActivityLine, RandomRecordsCountAsThePlainSearchFindsThem) {
+  constexpr std::array<std::string_view, 34> pieces = {"Downloaded",
+                                                       "Downloade",
+                                                       "Do",
+                                                       "D",
+                                                       "o",
+                                                       "using ",
+                                                       "using",
+                                                       "usin",
+                                                       "us",
+                                                       "u",
+                                                       "s",
+                                                       " ",
+                                                       "=",
+                                                       "Aborted",
+                                                       ">> uploaded <<",
+                                                       ">> uploaded",
+                                                       "Change to 450 baud completed",
+                                                       "completed",
+                                                       "Temp password",
+                                                       "Operator paged",
+                                                       "SV!",
+                                                       "Automatic Lockout",
+                                                       "Lockout",
+                                                       "Exited to DOS",
+                                                       "Exited",
+                                                       "Locked out attempt",
+                                                       "Password Attempt Failed",
+                                                       "Password changed to",
+                                                       "Password",
+                                                       "ted",
+                                                       "ock",
+                                                       "X",
+                                                       "x",
+                                                       "     B:"};
+  std::uint64_t state = 2027;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>(state >> 33);
+  };
+  CallerStatistics statistics;
+  auto table = std::make_unique<DownloadTable>();
+  table->limit = no_download_limit;
+  PlainModel model;
+  std::int64_t downloads = 0;
+  constexpr std::array<std::string_view, 5> after_name = {
+      " Downloaded", " Downloaded", "  Downloaded", " Downloadee", "Downloaded"};
+  for (int i = 0; i < 60000; ++i) {
+    std::string text = "   ";
+    if (next() % 2 == 0) {
+      // Most in the shape of a download line: a name of up to twelve characters at position 8
+      // (blanks, "=", "u" and "D" among them), one blank and "Downloaded"; some nearly so.
+      text = "     B:";
+      for (unsigned length = next() % 13; length > 0; --length) text += "AZ09.= uDs"[next() % 10];
+      text.append(after_name[next() % after_name.size()]);
+    }
+    while (text.size() < 64) {
+      const unsigned choice = next() % 4;
+      if (choice == 0) {
+        text += static_cast<char>(next() % 256);
+      } else if (choice == 1) {
+        text += "ABCDEGHIJKLMNOPQRSTUVWXYZ.0123456789"[next() % 36];
+      } else {
+        text.append(pieces[next() % pieces.size()]);
+      }
+    }
+    text.resize(64);
+    classify_activity_line(text, statistics, *table);
+    model.classify(text);
+    downloads = model.statistics.files_downloaded;
+    ASSERT_EQ(statistics.files_downloaded, model.statistics.files_downloaded) << text;
+    ASSERT_EQ(statistics.protocol_letter, model.statistics.protocol_letter) << text;
+    for (const NamedCounter& n : activity_counters) {
+      ASSERT_EQ(statistics.*n.counter, model.statistics.*n.counter) << text << ": " << n.name;
+    }
+    ASSERT_EQ(statistics.lines_without_keyword, model.statistics.lines_without_keyword) << text;
+  }
+  std::vector<std::pair<std::string, std::int64_t>> in_table;
+  for (const DownloadEntry entry : table->entries()) in_table.emplace_back(entry.name, entry.count);
+  EXPECT_EQ(in_table, model.downloads);
+  // The pieces make every kind of line often enough to matter.
+  EXPECT_GT(downloads, 5000);
+  EXPECT_GT(model.statistics.lines_without_keyword, 500);
+  EXPECT_GT(model.statistics.files_uploaded, 500);
+  for (const NamedCounter& n : activity_counters) {
+    if (n.counter != &CallerStatistics::upload_aborts) {
+      EXPECT_GT(model.statistics.*n.counter, 20) << n.name;
     }
   }
 }

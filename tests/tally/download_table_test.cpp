@@ -120,6 +120,49 @@ TEST(DownloadTableLookUp, FindsWhatTheLinearLookUpFinds) {
   EXPECT_EQ(entries(*table), reference);
 }
 
+// A name handed over as its words (as a line's reading cuts it) or as text counts at the same
+// slot, in any mix of the two, and notes that slot in the journal: names of every length up to
+// 16 bytes, with NUL bytes (which the words' zeros past the end must not confuse), many repeats.
+TEST(DownloadTableLookUp, NamesAsWordsOrTextCountAtTheSameSlot) {
+  std::uint64_t state = 777;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>(state >> 33);
+  };
+  auto table = empty_table();
+  std::vector<std::uint32_t> journal;
+  table->journal = &journal;
+  std::vector<std::pair<std::string, float>> reference;
+  std::vector<std::uint32_t> reference_journal;
+  for (int i = 0; i < 20000 && reference.size() < static_cast<std::size_t>(download_table_limit);
+       ++i) {
+    std::string name(next() % 3 == 0 ? next() % 17 : next() % 4, 'A');
+    for (char& c : name) c = "AB\0\xe1"[next() % 4];
+    if (next() % 2 == 0) {
+      const ShortName words = short_name(name);
+      ASSERT_EQ(words.text, name);
+      record_download(words, *table);
+    } else {
+      record_download(name, *table);
+    }
+    const auto found = std::find_if(reference.begin(), reference.end(),
+                                    [&name](const auto& entry) { return entry.first == name; });
+    if (found != reference.end()) {
+      found->second += 1;
+    } else {
+      reference.emplace_back(name, 1);
+    }
+    const auto slot = static_cast<std::size_t>(
+        std::find_if(reference.begin(), reference.end(),
+                     [&name](const auto& entry) { return entry.first == name; }) -
+        reference.begin() + 1);
+    reference_journal.push_back(static_cast<std::uint32_t>(slot));
+  }
+  EXPECT_EQ(reference.size(), 500u);
+  EXPECT_EQ(entries(*table), reference);
+  EXPECT_EQ(journal, reference_journal);
+}
+
 // After the scan other code reorders the table (the sort) or fills it by hand (tests); a name
 // handed over afterwards is still found where it now stands.
 TEST(DownloadTableLookUp, FollowsEntriesMovedOrFilledElsewhere) {
