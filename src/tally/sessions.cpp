@@ -209,7 +209,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   ++calls.cities[call.city];
 }
 
-void DayTable::add(std::int64_t day, const CallCounts& figures) {
+void DayTable::add_outside(std::int64_t day, const CallCounts& figures) {
   if (slots_.empty()) {
     // The backward scan meets the newest day first: room before it.
     constexpr std::int64_t first_room = 64;
