@@ -2,6 +2,7 @@
 // A table of values by text with open addressing over inline hashes: the callers, cities and
 // speeds of a log, looked up once or more for every call of the scan.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -129,6 +130,17 @@ class TextTable {
     if (const std::size_t at = entry_of(key, hash); at != none) return entries_[at].second;
     return added(key, hash);
   }
+  // The same, for a table of a few keys looked up again and again (the speeds of the calls): the
+  // entry last found for a key of the same length and first byte is compared first, without a
+  // hash.
+  [[gnu::always_inline]] Value& recent(std::string_view key) {
+    const std::size_t place = recent_place(key);
+    if (const std::uint32_t entry = recent_[place];
+        entry != 0 && same_text(entries_[entry - 1].first, key)) {
+      return entries_[entry - 1].second;
+    }
+    return found_recent(key, place);
+  }
 
  private:
   static constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -146,6 +158,23 @@ class TextTable {
       if (slot.entry == 0) return none;
       if (slot.tag == tag && same_text(entries_[slot.entry - 1].first, key)) return slot.entry - 1;
     }
+  }
+  // By the length and the first byte: the speeds of the calls ("300", "1200", "2400", "9600",
+  // "unknown") take places of their own.
+  static constexpr std::size_t recent_places = 16;
+  static std::size_t recent_place(std::string_view key) {
+    const std::size_t first = key.empty() ? 0 : static_cast<unsigned char>(key.front());
+    return (2 * key.size() - first) & (recent_places - 1);
+  }
+  [[gnu::noinline]] Value& found_recent(std::string_view key, std::size_t place) {
+    const std::size_t hash = TextHash{}(key);
+    std::size_t at = entry_of(key, hash);
+    if (at == none) {
+      add(key, hash, Value{});
+      at = entries_.size() - 1;
+    }
+    recent_[place] = static_cast<std::uint32_t>(at + 1);
+    return entries_[at].second;
   }
   // Out of the way of the look-ups, which mostly find their entry.
   [[gnu::noinline]] Value& added(std::string_view key, std::size_t hash) {
@@ -175,6 +204,8 @@ class TextTable {
 
   std::vector<value_type> entries_;
   std::vector<Slot> slots_;  // a power of two
+  // Of recent: entries (their place plus 1; 0: none) by recent_place of their key.
+  std::array<std::uint32_t, recent_places> recent_{};
 };
 
 }  // namespace lwt

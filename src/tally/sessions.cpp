@@ -193,7 +193,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   if (sysop) return;
 
   const std::string_view speed = call.speed.empty() ? std::string_view("unknown") : call.speed;
-  ++calls.speeds[speed];
+  ++calls.speeds.recent(speed);
 
   CallerFigures& caller = calls.callers.with_hash(call.caller, call.caller_hash);
   ++caller.calls;

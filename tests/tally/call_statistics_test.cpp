@@ -551,7 +551,7 @@ TEST(DayTable, HoldsEveryDayWhateverTheOrderOfAdding) {
 // The text table against std::map under a random mix of look-ups and additions: keys of every
 // length to 40 bytes, NUL and high bytes, the empty key, many that share their first 16 bytes;
 // every key found with its value, none that was not added, entries in the order of adding, and a
-// copy that finds what the original does.
+// copy that finds what the original does. The speeds' look-up (recent) finds what the others do.
 TEST(TextTable, FindsWhatAMapFinds) {
   TextTable<std::int64_t> table;
   std::map<std::string, std::int64_t> map;
@@ -593,7 +593,9 @@ TEST(TextTable, FindsWhatAMapFinds) {
     }
     if (map.find(key) == map.end()) order.push_back(key);
     const std::int64_t add = static_cast<std::int64_t>(next() % 5) + 1;
-    table[key] += add;
+    // Half through the look-up that compares the entry found last for a key of that place first
+    // (keys of the same length and first byte share it).
+    (next() % 2 == 0 ? table[key] : table.recent(key)) += add;
     map[key] += add;
   }
   ASSERT_EQ(table.size(), map.size());
@@ -612,6 +614,20 @@ TEST(TextTable, FindsWhatAMapFinds) {
     EXPECT_EQ(found->second, value);
   }
   EXPECT_EQ(copy.find("never added"), copy.end());
+
+  // A few keys looked up again and again, some of them of one place ("1200" and "1300"), the
+  // empty key among them: each finds its own entry.
+  const std::vector<std::string> speeds = {"300", "1200", "2400", "1300", "unknown", "", "30"};
+  TextTable<std::int64_t> few;
+  std::map<std::string, std::int64_t> few_map;
+  for (int k = 0; k < 5000; ++k) {
+    const std::string& key = speeds[next() % (k < 2500 ? 3 : speeds.size())];
+    const std::int64_t add = static_cast<std::int64_t>(next() % 5) + 1;
+    few.recent(key) += add;
+    few_map[key] += add;
+  }
+  ASSERT_EQ(few.size(), few_map.size());
+  for (const auto& [key, value] : few) EXPECT_EQ(value, few_map[key]) << key;
 }
 
 }  // namespace
