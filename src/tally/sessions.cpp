@@ -99,9 +99,9 @@ Landmarks find_landmarks(std::string_view text, std::size_t start) {
 }
 
 // Monday 0 to Sunday 6; day 0, 1970-01-01, was a Thursday.
-std::size_t weekday_of(std::int64_t day) {
+int weekday_of(std::int64_t day) {
   const std::int64_t from_monday = (day + 3) % 7;
-  return static_cast<std::size_t>(from_monday < 0 ? from_monday + 7 : from_monday);
+  return static_cast<int>(from_monday < 0 ? from_monday + 7 : from_monday);
 }
 
 std::size_t duration_bucket(std::int64_t tenths) {
@@ -117,7 +117,10 @@ std::size_t duration_bucket(std::int64_t tenths) {
 // The date of a field, and its day.
 void read_date(std::string_view text, CallFacts& call) {
   call.date = calendar_date(text);
-  if (call.date) call.day = days_since_epoch(*call.date);
+  if (call.date) {
+    call.day = days_since_epoch(*call.date);
+    call.weekday = weekday_of(call.day);
+  }
 }
 
 CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
@@ -135,10 +138,11 @@ CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
     std::memcpy(&bytes, date_text.data(), sizeof bytes);
     if (!last_date->held || last_date->bytes != bytes) {
       read_date(date_text, call);
-      *last_date = LastDate{bytes, true, call.date, call.day};
+      *last_date = LastDate{bytes, true, call.date, call.day, call.weekday};
     } else {
       call.date = last_date->date;
       call.day = last_date->day;
+      call.weekday = last_date->weekday;
     }
   } else {
     read_date(date_text, call);
@@ -181,7 +185,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   } else {
     const std::int64_t day = call.day;
     calls.days.add(day, CallCounts{1, facts.duration_tenths, downloads, uploads});
-    calls.by_weekday[weekday_of(day)] += 1;
+    calls.by_weekday[static_cast<std::size_t>(call.weekday)] += 1;
     if (!call.minute) {
       ++calls.unreadable_times;
     } else {
