@@ -147,8 +147,11 @@ CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
   } else {
     read_date(date_text, call);
   }
-  if (call.date)
-    call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
+  if (call.date) {
+    const std::string_view time = field(pair, facts.on_at + time_offset, period_length);
+    call.minute = time.size() == period_length ? calendar_minute_of_field(time.data())
+                                               : calendar_minute(time);
+  }
 
   if (callers != nullptr) callers->prefetch_entry(caller_hash);
   const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));
