@@ -123,8 +123,12 @@ void read_date(std::string_view text, CallFacts& call) {
   }
 }
 
-CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
-                     const TextTable<CallerFigures>* callers, LastDate* last_date) {
+namespace {
+
+// call_facts and count_call, inline in the session handler's look at a logon pair.
+[[gnu::always_inline]] inline CallFacts read_call(std::string_view pair, const LogonFacts& facts,
+                                                  const TextTable<CallerFigures>* callers,
+                                                  LastDate* last_date) {
   CallFacts call;
   if (facts.on_at == LogonFacts::no_on_at) return call;
   call.caller = without_blanks(pair.substr(0, facts.on_at));
@@ -174,8 +178,9 @@ CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
   return call;
 }
 
-void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts& call,
-                std::int64_t downloads, std::int64_t uploads) {
+[[gnu::always_inline]] inline void add_call(CallStatistics& calls, const LogonFacts& facts,
+                                            const CallFacts& call, std::int64_t downloads,
+                                            std::int64_t uploads) {
   const bool sysop = facts.kind == LogonKind::sysop;
   ++(sysop ? calls.sysop_calls : calls.user_calls);
   calls.durations[duration_bucket(facts.duration_tenths)] += 1;
@@ -214,6 +219,18 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
 
   if (!call.has_city) return;
   ++calls.cities[call.city];
+}
+
+}  // namespace
+
+CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
+                     const TextTable<CallerFigures>* callers, LastDate* last_date) {
+  return read_call(pair, facts, callers, last_date);
+}
+
+void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts& call,
+                std::int64_t downloads, std::int64_t uploads) {
+  add_call(calls, facts, call, downloads, uploads);
 }
 
 void DayTable::add_outside(std::int64_t day, const CallCounts& figures) {
@@ -298,9 +315,9 @@ bool SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tall
     }
     return counts;
   }
-  const CallFacts call = call_facts(pair, facts, &calls_->callers, &last_date_);
+  const CallFacts call = read_call(pair, facts, &calls_->callers, &last_date_);
   if (call.date) calls_->logon_days.add(call.day);
-  count_call(*calls_, facts, call, downloads, uploads);
+  add_call(*calls_, facts, call, downloads, uploads);
   if (call.date && call.minute) {
     const CalendarMinute when{call.day, *call.minute};
     // The scan meets the calls newest first: one dated after the call logged after it was
