@@ -1,6 +1,7 @@
 #include "tally/sessions.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -42,6 +43,27 @@ std::string_view city_text(std::string_view text) {
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// Where the digits that end text before `end` begin: eight bytes at a time, each read as one
+// word where they are the text's, byte by byte near its start.
+std::size_t digits_before(std::string_view text, std::size_t end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The top bit of each byte that is no digit, exact for every byte: no carry crosses from
+    // one byte into the next.
+    constexpr std::uint64_t each_byte = 0x0101010101010101u;
+    constexpr std::uint64_t top_bits = 0x8080808080808080u;
+    while (end >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + end - 8, sizeof word);
+      const std::uint64_t x = word ^ (each_byte * '0');
+      const std::uint64_t non_digits = (((x & ~top_bits) + each_byte * 0x76) | x) & top_bits;
+      if (non_digits != 0) return end - static_cast<std::size_t>(__builtin_clzll(non_digits)) / 8;
+      end -= 8;
+    }
+  }
+  while (end > 0 && is_digit(text[end - 1])) --end;
+  return end;
 }
 
 // Where " from " and the speed's " BAUD" stand in a logon line: the first " from " after a
@@ -164,8 +186,7 @@ namespace {
   // The speed: the number that stands before " BAUD".
   std::size_t speed_start = std::string_view::npos;
   if (landmarks.baud != std::string_view::npos) {
-    speed_start = landmarks.baud - 1;
-    while (speed_start > 0 && is_digit(text[speed_start - 1])) --speed_start;
+    speed_start = digits_before(text, landmarks.baud - 1);
     call.speed = text.substr(speed_start, landmarks.baud - 1 - speed_start);
   }
   if (from != std::string_view::npos) {
