@@ -34,11 +34,14 @@ std::string_view without_blanks(std::string_view text) {
   return text;
 }
 
-// A city ends where the speed begins, after its comma.
+// A city ends where the speed begins, after its comma: without its blanks in front, and its
+// blanks and commas at the end.
 std::string_view city_text(std::string_view text) {
-  text = without_blanks(text);
-  while (!text.empty() && (text.back() == ' ' || text.back() == ',')) text.remove_suffix(1);
-  return text;
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == ',')) --end;
+  return text.substr(begin, end - begin);
 }
 
 bool is_digit(char c) {
@@ -47,7 +50,7 @@ bool is_digit(char c) {
 
 // Where the digits that end text before `end` begin: eight bytes at a time, each read as one
 // word where they are the text's, byte by byte near its start.
-std::size_t digits_before(std::string_view text, std::size_t end) {
+inline std::size_t digits_before(std::string_view text, std::size_t end) {
   if constexpr (std::endian::native == std::endian::little) {
     // The top bit of each byte that is no digit, exact for every byte: no carry crosses from
     // one byte into the next.
