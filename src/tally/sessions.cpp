@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,20 +91,60 @@ bool four_bytes_at(std::string_view text, std::size_t at, const char (&word)[5])
   return bytes == wanted;
 }
 
-Landmarks find_landmarks(std::string_view text, std::size_t start) {
-  Landmarks found;
-  const auto look_at = [&](std::size_t at) {
-    if (text[at] == 'f') {
-      if (found.from == std::string_view::npos && text[at - 1] == ' ' &&
-          four_bytes_at(text, at, "from") && at + 4 < text.size() && text[at + 4] == ' ') {
-        found.from = at;
-      }
-    } else if (found.baud == std::string_view::npos && at >= 2 && text[at - 1] == ' ' &&
-               is_digit(text[at - 2]) && four_bytes_at(text, at, "BAUD")) {
-      found.baud = at;
+// Whether a position decides a landmark not found before; whether both are found.
+inline bool look_at(std::string_view text, std::size_t at, Landmarks& found) {
+  if (text[at] == 'f') {
+    if (found.from == std::string_view::npos && text[at - 1] == ' ' &&
+        four_bytes_at(text, at, "from") && at + 4 < text.size() && text[at + 4] == ' ') {
+      found.from = at;
     }
-    return found.from != std::string_view::npos && found.baud != std::string_view::npos;
-  };
+  } else if (found.baud == std::string_view::npos && at >= 2 && text[at - 1] == ' ' &&
+             is_digit(text[at - 2]) && four_bytes_at(text, at, "BAUD")) {
+    found.baud = at;
+  }
+  return found.from != std::string_view::npos && found.baud != std::string_view::npos;
+}
+
+// The positions from `at` on one at a time.
+inline Landmarks landmarks_from(std::string_view text, std::size_t at, Landmarks found) {
+  for (; at < text.size(); ++at) {
+    if ((text[at] == 'f' || text[at] == 'B') && look_at(text, at, found)) return found;
+  }
+  return found;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LWT_LANDMARKS_AVX2 1
+// Thirty-two positions at a time, only those of an 'f' or a 'B' after a blank looked at.
+__attribute__((target("avx2"))) Landmarks landmarks_avx2(std::string_view text, std::size_t at) {
+  Landmarks found;
+  const __m256i f = _mm256_set1_epi8('f');
+  const __m256i b = _mm256_set1_epi8('B');
+  const __m256i blank = _mm256_set1_epi8(' ');
+  for (; at + 32 <= text.size(); at += 32) {
+    const char* block = text.data() + at;
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block - 1));
+    auto candidates = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(here, f), _mm256_cmpeq_epi8(here, b)),
+                         _mm256_cmpeq_epi8(before, blank))));
+    while (candidates != 0) {
+      if (look_at(text, at + static_cast<std::size_t>(__builtin_ctz(candidates)), found)) {
+        return found;
+      }
+      candidates &= candidates - 1;
+    }
+  }
+  return landmarks_from(text, at, found);
+}
+#endif
+
+Landmarks find_landmarks(std::string_view text, std::size_t start) {
+#if defined(LWT_LANDMARKS_AVX2)
+  // (From the second byte on: the block's byte before it is read.)
+  if (simd_path() == SimdPath::avx2 && start >= 1) return landmarks_avx2(text, start);
+#endif
+  Landmarks found;
   std::size_t at = start;
 #if defined(__SSE2__)
   const __m128i f = _mm_set1_epi8('f');
@@ -112,15 +155,14 @@ Landmarks find_landmarks(std::string_view text, std::size_t start) {
     auto candidates = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, f), _mm_cmpeq_epi8(bytes, b))));
     while (candidates != 0) {
-      if (look_at(at + static_cast<std::size_t>(__builtin_ctz(candidates)))) return found;
+      if (look_at(text, at + static_cast<std::size_t>(__builtin_ctz(candidates)), found)) {
+        return found;
+      }
       candidates &= candidates - 1;
     }
   }
 #endif
-  for (; at < text.size(); ++at) {
-    if ((text[at] == 'f' || text[at] == 'B') && look_at(at)) return found;
-  }
-  return found;
+  return landmarks_from(text, at, found);
 }
 
 // Monday 0 to Sunday 6; day 0, 1970-01-01, was a Thursday.
