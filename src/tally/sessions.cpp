@@ -28,7 +28,7 @@ constexpr std::size_t duration_field = 120;  // positions 121 to 128 hold the ca
 
 std::string_view field(std::string_view pair, std::size_t at, std::size_t length) {
   if (at >= pair.size()) return {};
-  return pair.substr(at, length);
+  return std::string_view(pair.data() + at, std::min(length, pair.size() - at));
 }
 
 std::string_view without_blanks(std::string_view text) {
@@ -44,7 +44,7 @@ std::string_view city_text(std::string_view text) {
   std::size_t end = text.size();
   while (begin < end && text[begin] == ' ') ++begin;
   while (end > begin && (text[end - 1] == ' ' || text[end - 1] == ',')) --end;
-  return text.substr(begin, end - begin);
+  return std::string_view(text.data() + begin, end - begin);
 }
 
 bool is_digit(char c) {
@@ -198,7 +198,7 @@ namespace {
                                                   LastDate* last_date) {
   CallFacts call;
   if (facts.on_at == LogonFacts::no_on_at) return call;
-  call.caller = without_blanks(pair.substr(0, facts.on_at));
+  call.caller = without_blanks(std::string_view(pair.data(), std::min(facts.on_at, pair.size())));
   // The caller's entry is looked up last; its slot is brought into the cache while the dates
   // are read, and the entry while the line is searched.
   const std::size_t caller_hash = call.caller_hash = TextHash{}(call.caller);
@@ -225,20 +225,20 @@ namespace {
   }
 
   if (callers != nullptr) callers->prefetch_entry(caller_hash);
-  const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));
+  const std::string_view text(pair.data(), std::min(pair.size(), duration_field));
   const Landmarks landmarks = find_landmarks(text, facts.on_at + 1);
   const std::size_t from = landmarks.from;
   // The speed: the number that stands before " BAUD".
   std::size_t speed_start = std::string_view::npos;
   if (landmarks.baud != std::string_view::npos) {
     speed_start = digits_before(text, landmarks.baud - 1);
-    call.speed = text.substr(speed_start, landmarks.baud - 1 - speed_start);
+    call.speed = std::string_view(text.data() + speed_start, landmarks.baud - 1 - speed_start);
   }
   if (from != std::string_view::npos) {
     const std::size_t start = from + 5;
     const std::size_t end =
         speed_start != std::string_view::npos && speed_start >= start ? speed_start : text.size();
-    call.city = city_text(text.substr(start, end - start));
+    call.city = city_text(std::string_view(text.data() + start, end - start));
     call.has_city = true;
   }
   return call;
