@@ -14,34 +14,50 @@
 namespace lwt {
 
 // Text keys looked up by the bytes of the log, without a string made for each look-up. The
-// names, cities and speeds of a log are short: they are hashed inline in a few loads of up to
-// eight bytes (the last one overlapping the one before it), each mixed as splitmix64 mixes.
+// names, cities and speeds of a log are short: they are read inline in two loads of up to eight
+// bytes (the second one overlapping the first, or more for a longer text), and mixed as wyhash
+// mixes, by the two halves of a 128-bit product.
 struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view text) const noexcept {
+    constexpr std::uint64_t k0 = 0xA0761D6478BD642Fu;
+    constexpr std::uint64_t k1 = 0xE7037ED1A0B428DBu;
     const std::size_t length = text.size();
     const char* bytes = text.data();
-    std::uint64_t hash = 0x9E3779B97F4A7C15u ^ length;
-    const auto mix = [&hash](std::uint64_t word) {
-      hash = (hash ^ word) * 0xBF58476D1CE4E5B9u;
-      hash ^= hash >> 31;
-    };
-    if (length >= 8) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::uint64_t seed = k0 ^ length;
+    if (length > 16) {
       std::size_t at = 0;
-      for (; at + 8 <= length; at += 8) mix(load<std::uint64_t>(bytes + at));
-      if (at != length) mix(load<std::uint64_t>(bytes + length - 8));
+      for (; at + 16 < length; at += 16) {
+        const auto first = load<std::uint64_t>(bytes + at);
+        const auto second = load<std::uint64_t>(bytes + at + 8);
+        seed ^= mix(first ^ k1, second ^ seed) ^ second;
+      }
+      a = load<std::uint64_t>(bytes + length - 16);
+      b = load<std::uint64_t>(bytes + length - 8);
+    } else if (length >= 8) {
+      a = load<std::uint64_t>(bytes);
+      b = load<std::uint64_t>(bytes + length - 8);
     } else if (length >= 4) {
-      mix(std::uint64_t{load<std::uint32_t>(bytes)} << 32 |
-          load<std::uint32_t>(bytes + length - 4));
+      a = load<std::uint32_t>(bytes);
+      b = load<std::uint32_t>(bytes + length - 4);
     } else if (length != 0) {
-      mix(std::uint64_t{static_cast<unsigned char>(bytes[0])} |
+      a = std::uint64_t{static_cast<unsigned char>(bytes[0])} << 16 |
           std::uint64_t{static_cast<unsigned char>(bytes[length / 2])} << 8 |
-          std::uint64_t{static_cast<unsigned char>(bytes[length - 1])} << 16);
+          static_cast<unsigned char>(bytes[length - 1]);
     }
-    return static_cast<std::size_t>(hash * 0x94D049BB133111EBu);
+    // (The words themselves kept beside their product: a word that makes a factor 0 does not
+    // make every text of its first bytes alike.)
+    return static_cast<std::size_t>(mix(k1 ^ length, mix(a ^ k1, b ^ seed) ^ a ^ b));
   }
 
  private:
+  __extension__ using Product = unsigned __int128;
+  static std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+    const Product product = static_cast<Product>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+  }
   template <class Word>
   static Word load(const char* bytes) {
     Word word;

@@ -615,6 +615,15 @@ TEST(TextTable, FindsWhatAMapFinds) {
   }
   EXPECT_EQ(copy.find("never added"), copy.end());
 
+  // Texts whose first eight bytes make a factor of the hash's product 0 still hash apart by
+  // the rest of their bytes.
+  std::string zero_factor = "\xDB\x28\xB4\xA0\xD1\x7E\x03\xE7 SMITH";
+  std::map<std::size_t, std::string> hashes;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    zero_factor.back() = c;
+    EXPECT_TRUE(hashes.emplace(TextHash{}(zero_factor), zero_factor).second) << zero_factor;
+  }
+
   // A few keys looked up again and again, some of them of one place ("1200" and "1300"), the
   // empty key among them: each finds its own entry.
   const std::vector<std::string> speeds = {"300", "1200", "2400", "1300", "unknown", "", "30"};
