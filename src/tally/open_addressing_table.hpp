@@ -98,6 +98,26 @@ class TextTable {
   using iterator = typename std::vector<value_type>::iterator;
   using const_iterator = typename std::vector<value_type>::const_iterator;
 
+  TextTable() = default;
+  TextTable(const TextTable&) = default;
+  TextTable& operator=(const TextTable&) = default;
+  // A table moved from is empty, and its recent look-ups forgotten with its entries.
+  TextTable(TextTable&& other) noexcept
+      : entries_(std::move(other.entries_)),
+        slots_(std::move(other.slots_)),
+        recent_(other.recent_) {
+    other.forget();
+  }
+  TextTable& operator=(TextTable&& other) noexcept {
+    if (this != &other) {
+      entries_ = std::move(other.entries_);
+      slots_ = std::move(other.slots_);
+      recent_ = other.recent_;
+      other.forget();
+    }
+    return *this;
+  }
+
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   iterator begin() { return entries_.begin(); }
@@ -160,6 +180,11 @@ class TextTable {
 
  private:
   static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  void forget() noexcept {
+    entries_.clear();
+    slots_.clear();
+    recent_ = {};
+  }
   struct Slot {
     std::uint32_t tag = 0;    // the hash's upper half
     std::uint32_t entry = 0;  // its place in entries_ plus 1; 0: free

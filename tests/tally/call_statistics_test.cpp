@@ -637,6 +637,19 @@ TEST(TextTable, FindsWhatAMapFinds) {
   }
   ASSERT_EQ(few.size(), few_map.size());
   for (const auto& [key, value] : few) EXPECT_EQ(value, few_map[key]) << key;
+
+  // A table moved from is empty and takes keys again, none of the entries it had found.
+  TextTable<std::int64_t> moved = std::move(few);
+  EXPECT_EQ(moved.recent("1200"), few_map["1200"]);
+  EXPECT_TRUE(few.empty());  // NOLINT(bugprone-use-after-move): what is left is specified
+  few.recent("1200") += 7;
+  EXPECT_EQ(few.size(), 1u);
+  EXPECT_EQ(few.find("1200")->second, 7);
+  few = std::move(moved);
+  EXPECT_EQ(few.recent("1200"), few_map["1200"]);
+  EXPECT_TRUE(moved.empty());  // NOLINT(bugprone-use-after-move)
+  moved.recent("300") += 1;
+  EXPECT_EQ(moved.find("300")->second, 1);
 }
 
 }  // namespace
