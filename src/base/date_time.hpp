@@ -2,8 +2,10 @@
 // Day numbers and minutes of the day from the logged date and time texts, and the
 // hours:minutes:seconds text of a duration. Whole numbers held in single precision.
 
+#include <bit>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,41 @@ std::optional<CivilDate> calendar_date(std::string_view date);
 // The minute of the day of a logged time by the hour-12 rules; absent past 23:59 (a "13:00 PM")
 // or for minutes past 59.
 std::optional<int> calendar_minute(std::string_view time);
+
+// calendar_minute of a time field of eight bytes (as a logon line holds it, "hh:mm AM"): read
+// inline with a few word operations where it is as the board writes it (two digits, the first
+// may be a blank, for the hour and for the minutes, the marker in its last two bytes), by
+// calendar_minute otherwise. The same minute for every eight bytes.
+inline std::optional<int> calendar_minute_of_field(const char* field) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return calendar_minute(std::string_view(field, 8));
+  } else {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, field, sizeof bytes);
+    // Digits read as 0 to 9, a blank as 0x10; a byte that is no digit has its top bit set in
+    // x or in x + 0x76 (a carry out of a byte below only makes a digit look as none, which the
+    // general reader reads as well).
+    const std::uint64_t x = bytes ^ 0x3030303030303030u;
+    constexpr std::uint64_t digit_bytes = 0x000000FFFF00FF00u;  // bytes 1, 3 and 4
+    const bool digits = ((x | (x + 0x7676767676767676u)) & 0x8080808080808080u & digit_bytes) == 0;
+    unsigned tens = static_cast<unsigned>(x & 0xFF);
+    if (tens == 0x10) tens = 0;
+    if (!digits || tens > 9) return calendar_minute(std::string_view(field, 8));
+    int hour = static_cast<int>(tens * 10 + (x >> 8 & 0xFF));
+    const int minute_part = static_cast<int>((x >> 24 & 0xFF) * 10 + (x >> 32 & 0xFF));
+    const auto marker = static_cast<std::uint16_t>(bytes >> 48);
+    constexpr std::uint16_t am = 'A' | 'M' << 8;
+    constexpr std::uint16_t pm = 'P' | 'M' << 8;
+    if (hour == 12) {
+      if (marker == am) hour = 0;
+    } else if (marker == pm) {
+      hour += 12;
+    }
+    const int minute = hour * 60 + minute_part;
+    if (minute >= 24 * 60 || minute_part > 59) return std::nullopt;
+    return minute;
+  }
+}
 
 // Days since 1970-01-01 of a calendar day, and back.
 std::int64_t days_since_epoch(const CivilDate& date);

@@ -17,8 +17,18 @@ namespace lwt {
 // most 2 x 32 bytes for each day the log spans, whatever the number of calls.
 class DayTable {
  public:
-  // Adds figures to a day's.
-  void add(std::int64_t day, const CallCounts& figures);
+  // Adds figures to a day's. Most calls are of a day the block holds already (the day of the
+  // call before): that is done inline, the block's growth apart.
+  void add(std::int64_t day, const CallCounts& figures) {
+    const auto at = static_cast<std::uint64_t>(day - base_);
+    if (at >= slots_.size()) {
+      add_outside(day, figures);
+      return;
+    }
+    slots_[at] += figures;
+    first_ = first_ < day ? first_ : day;
+    last_ = last_ > day ? last_ : day;
+  }
 
   bool empty() const { return !in_use_; }
   // The earliest and the latest day added; only when not empty.
@@ -55,6 +65,9 @@ class DayTable {
   Iterator end() const { return Iterator(*this, in_use_ ? last_ + 1 : 1); }
 
  private:
+  // The first day, or one outside the block: the block grown for it.
+  void add_outside(std::int64_t day, const CallCounts& figures);
+
   std::vector<CallCounts> slots_;  // slots_[k] is day base_ + k
   std::int64_t base_ = 0;
   std::int64_t first_ = 0;

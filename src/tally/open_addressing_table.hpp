@@ -2,6 +2,7 @@
 // A table of values by text with open addressing over inline hashes: the callers, cities and
 // speeds of a log, looked up once or more for every call of the scan.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,34 +14,50 @@
 namespace lwt {
 
 // Text keys looked up by the bytes of the log, without a string made for each look-up. The
-// names, cities and speeds of a log are short: they are hashed inline in a few loads of up to
-// eight bytes (the last one overlapping the one before it), each mixed as splitmix64 mixes.
+// names, cities and speeds of a log are short: they are read inline in two loads of up to eight
+// bytes (the second one overlapping the first, or more for a longer text), and mixed as wyhash
+// mixes, by the two halves of a 128-bit product.
 struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view text) const noexcept {
+    constexpr std::uint64_t k0 = 0xA0761D6478BD642Fu;
+    constexpr std::uint64_t k1 = 0xE7037ED1A0B428DBu;
     const std::size_t length = text.size();
     const char* bytes = text.data();
-    std::uint64_t hash = 0x9E3779B97F4A7C15u ^ length;
-    const auto mix = [&hash](std::uint64_t word) {
-      hash = (hash ^ word) * 0xBF58476D1CE4E5B9u;
-      hash ^= hash >> 31;
-    };
-    if (length >= 8) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::uint64_t seed = k0 ^ length;
+    if (length > 16) {
       std::size_t at = 0;
-      for (; at + 8 <= length; at += 8) mix(load<std::uint64_t>(bytes + at));
-      if (at != length) mix(load<std::uint64_t>(bytes + length - 8));
+      for (; at + 16 < length; at += 16) {
+        const auto first = load<std::uint64_t>(bytes + at);
+        const auto second = load<std::uint64_t>(bytes + at + 8);
+        seed ^= mix(first ^ k1, second ^ seed) ^ second;
+      }
+      a = load<std::uint64_t>(bytes + length - 16);
+      b = load<std::uint64_t>(bytes + length - 8);
+    } else if (length >= 8) {
+      a = load<std::uint64_t>(bytes);
+      b = load<std::uint64_t>(bytes + length - 8);
     } else if (length >= 4) {
-      mix(std::uint64_t{load<std::uint32_t>(bytes)} << 32 |
-          load<std::uint32_t>(bytes + length - 4));
+      a = load<std::uint32_t>(bytes);
+      b = load<std::uint32_t>(bytes + length - 4);
     } else if (length != 0) {
-      mix(std::uint64_t{static_cast<unsigned char>(bytes[0])} |
+      a = std::uint64_t{static_cast<unsigned char>(bytes[0])} << 16 |
           std::uint64_t{static_cast<unsigned char>(bytes[length / 2])} << 8 |
-          std::uint64_t{static_cast<unsigned char>(bytes[length - 1])} << 16);
+          static_cast<unsigned char>(bytes[length - 1]);
     }
-    return static_cast<std::size_t>(hash * 0x94D049BB133111EBu);
+    // (The words themselves kept beside their product: a word that makes a factor 0 does not
+    // make every text of its first bytes alike.)
+    return static_cast<std::size_t>(mix(k1 ^ length, mix(a ^ k1, b ^ seed) ^ a ^ b));
   }
 
  private:
+  __extension__ using Product = unsigned __int128;
+  static std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+    const Product product = static_cast<Product>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+  }
   template <class Word>
   static Word load(const char* bytes) {
     Word word;
@@ -80,6 +97,26 @@ class TextTable {
   using value_type = std::pair<std::string, Value>;
   using iterator = typename std::vector<value_type>::iterator;
   using const_iterator = typename std::vector<value_type>::const_iterator;
+
+  TextTable() = default;
+  TextTable(const TextTable&) = default;
+  TextTable& operator=(const TextTable&) = default;
+  // A table moved from is empty, and its recent look-ups forgotten with its entries.
+  TextTable(TextTable&& other) noexcept
+      : entries_(std::move(other.entries_)),
+        slots_(std::move(other.slots_)),
+        recent_(other.recent_) {
+    other.forget();
+  }
+  TextTable& operator=(TextTable&& other) noexcept {
+    if (this != &other) {
+      entries_ = std::move(other.entries_);
+      slots_ = std::move(other.slots_);
+      recent_ = other.recent_;
+      other.forget();
+    }
+    return *this;
+  }
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
@@ -129,9 +166,25 @@ class TextTable {
     if (const std::size_t at = entry_of(key, hash); at != none) return entries_[at].second;
     return added(key, hash);
   }
+  // The same, for a table of a few keys looked up again and again (the speeds of the calls): the
+  // entry last found for a key of the same length and first byte is compared first, without a
+  // hash.
+  [[gnu::always_inline]] Value& recent(std::string_view key) {
+    const std::size_t place = recent_place(key);
+    if (const std::uint32_t entry = recent_[place];
+        entry != 0 && same_text(entries_[entry - 1].first, key)) {
+      return entries_[entry - 1].second;
+    }
+    return found_recent(key, place);
+  }
 
  private:
   static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  void forget() noexcept {
+    entries_.clear();
+    slots_.clear();
+    recent_ = {};
+  }
   struct Slot {
     std::uint32_t tag = 0;    // the hash's upper half
     std::uint32_t entry = 0;  // its place in entries_ plus 1; 0: free
@@ -146,6 +199,23 @@ class TextTable {
       if (slot.entry == 0) return none;
       if (slot.tag == tag && same_text(entries_[slot.entry - 1].first, key)) return slot.entry - 1;
     }
+  }
+  // By the length and the first byte: the speeds of the calls ("300", "1200", "2400", "9600",
+  // "unknown") take places of their own.
+  static constexpr std::size_t recent_places = 16;
+  static std::size_t recent_place(std::string_view key) {
+    const std::size_t first = key.empty() ? 0 : static_cast<unsigned char>(key.front());
+    return (2 * key.size() - first) & (recent_places - 1);
+  }
+  [[gnu::noinline]] Value& found_recent(std::string_view key, std::size_t place) {
+    const std::size_t hash = TextHash{}(key);
+    std::size_t at = entry_of(key, hash);
+    if (at == none) {
+      add(key, hash, Value{});
+      at = entries_.size() - 1;
+    }
+    recent_[place] = static_cast<std::uint32_t>(at + 1);
+    return entries_[at].second;
   }
   // Out of the way of the look-ups, which mostly find their entry.
   [[gnu::noinline]] Value& added(std::string_view key, std::size_t hash) {
@@ -175,6 +245,8 @@ class TextTable {
 
   std::vector<value_type> entries_;
   std::vector<Slot> slots_;  // a power of two
+  // Of recent: entries (their place plus 1; 0: none) by recent_place of their key.
+  std::array<std::uint32_t, recent_places> recent_{};
 };
 
 }  // namespace lwt

@@ -1,11 +1,15 @@
 #include "tally/sessions.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #endif
 #include <string>
 #include <utility>
@@ -24,7 +28,7 @@ constexpr std::size_t duration_field = 120;  // positions 121 to 128 hold the ca
 
 std::string_view field(std::string_view pair, std::size_t at, std::size_t length) {
   if (at >= pair.size()) return {};
-  return pair.substr(at, length);
+  return std::string_view(pair.data() + at, std::min(length, pair.size() - at));
 }
 
 std::string_view without_blanks(std::string_view text) {
@@ -33,15 +37,39 @@ std::string_view without_blanks(std::string_view text) {
   return text;
 }
 
-// A city ends where the speed begins, after its comma.
+// A city ends where the speed begins, after its comma: without its blanks in front, and its
+// blanks and commas at the end.
 std::string_view city_text(std::string_view text) {
-  text = without_blanks(text);
-  while (!text.empty() && (text.back() == ' ' || text.back() == ',')) text.remove_suffix(1);
-  return text;
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == ',')) --end;
+  return std::string_view(text.data() + begin, end - begin);
 }
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// Where the digits that end text before `end` begin: eight bytes at a time, each read as one
+// word where they are the text's, byte by byte near its start.
+inline std::size_t digits_before(std::string_view text, std::size_t end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The top bit of each byte that is no digit, exact for every byte: no carry crosses from
+    // one byte into the next.
+    constexpr std::uint64_t each_byte = 0x0101010101010101u;
+    constexpr std::uint64_t top_bits = 0x8080808080808080u;
+    while (end >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + end - 8, sizeof word);
+      const std::uint64_t x = word ^ (each_byte * '0');
+      const std::uint64_t non_digits = (((x & ~top_bits) + each_byte * 0x76) | x) & top_bits;
+      if (non_digits != 0) return end - static_cast<std::size_t>(__builtin_clzll(non_digits)) / 8;
+      end -= 8;
+    }
+  }
+  while (end > 0 && is_digit(text[end - 1])) --end;
+  return end;
 }
 
 // Where " from " and the speed's " BAUD" stand in a logon line: the first " from " after a
@@ -63,20 +91,60 @@ bool four_bytes_at(std::string_view text, std::size_t at, const char (&word)[5])
   return bytes == wanted;
 }
 
-Landmarks find_landmarks(std::string_view text, std::size_t start) {
-  Landmarks found;
-  const auto look_at = [&](std::size_t at) {
-    if (text[at] == 'f') {
-      if (found.from == std::string_view::npos && text[at - 1] == ' ' &&
-          four_bytes_at(text, at, "from") && at + 4 < text.size() && text[at + 4] == ' ') {
-        found.from = at;
-      }
-    } else if (found.baud == std::string_view::npos && at >= 2 && text[at - 1] == ' ' &&
-               is_digit(text[at - 2]) && four_bytes_at(text, at, "BAUD")) {
-      found.baud = at;
+// Whether a position decides a landmark not found before; whether both are found.
+inline bool look_at(std::string_view text, std::size_t at, Landmarks& found) {
+  if (text[at] == 'f') {
+    if (found.from == std::string_view::npos && text[at - 1] == ' ' &&
+        four_bytes_at(text, at, "from") && at + 4 < text.size() && text[at + 4] == ' ') {
+      found.from = at;
     }
-    return found.from != std::string_view::npos && found.baud != std::string_view::npos;
-  };
+  } else if (found.baud == std::string_view::npos && at >= 2 && text[at - 1] == ' ' &&
+             is_digit(text[at - 2]) && four_bytes_at(text, at, "BAUD")) {
+    found.baud = at;
+  }
+  return found.from != std::string_view::npos && found.baud != std::string_view::npos;
+}
+
+// The positions from `at` on one at a time.
+inline Landmarks landmarks_from(std::string_view text, std::size_t at, Landmarks found) {
+  for (; at < text.size(); ++at) {
+    if ((text[at] == 'f' || text[at] == 'B') && look_at(text, at, found)) return found;
+  }
+  return found;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LWT_LANDMARKS_AVX2 1
+// Thirty-two positions at a time, only those of an 'f' or a 'B' after a blank looked at.
+__attribute__((target("avx2"))) Landmarks landmarks_avx2(std::string_view text, std::size_t at) {
+  Landmarks found;
+  const __m256i f = _mm256_set1_epi8('f');
+  const __m256i b = _mm256_set1_epi8('B');
+  const __m256i blank = _mm256_set1_epi8(' ');
+  for (; at + 32 <= text.size(); at += 32) {
+    const char* block = text.data() + at;
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block - 1));
+    auto candidates = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(here, f), _mm256_cmpeq_epi8(here, b)),
+                         _mm256_cmpeq_epi8(before, blank))));
+    while (candidates != 0) {
+      if (look_at(text, at + static_cast<std::size_t>(__builtin_ctz(candidates)), found)) {
+        return found;
+      }
+      candidates &= candidates - 1;
+    }
+  }
+  return landmarks_from(text, at, found);
+}
+#endif
+
+Landmarks find_landmarks(std::string_view text, std::size_t start) {
+#if defined(LWT_LANDMARKS_AVX2)
+  // (From the second byte on: the block's byte before it is read.)
+  if (simd_path() == SimdPath::avx2 && start >= 1) return landmarks_avx2(text, start);
+#endif
+  Landmarks found;
   std::size_t at = start;
 #if defined(__SSE2__)
   const __m128i f = _mm_set1_epi8('f');
@@ -87,21 +155,20 @@ Landmarks find_landmarks(std::string_view text, std::size_t start) {
     auto candidates = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, f), _mm_cmpeq_epi8(bytes, b))));
     while (candidates != 0) {
-      if (look_at(at + static_cast<std::size_t>(__builtin_ctz(candidates)))) return found;
+      if (look_at(text, at + static_cast<std::size_t>(__builtin_ctz(candidates)), found)) {
+        return found;
+      }
       candidates &= candidates - 1;
     }
   }
 #endif
-  for (; at < text.size(); ++at) {
-    if ((text[at] == 'f' || text[at] == 'B') && look_at(at)) return found;
-  }
-  return found;
+  return landmarks_from(text, at, found);
 }
 
 // Monday 0 to Sunday 6; day 0, 1970-01-01, was a Thursday.
-std::size_t weekday_of(std::int64_t day) {
+int weekday_of(std::int64_t day) {
   const std::int64_t from_monday = (day + 3) % 7;
-  return static_cast<std::size_t>(from_monday < 0 ? from_monday + 7 : from_monday);
+  return static_cast<int>(from_monday < 0 ? from_monday + 7 : from_monday);
 }
 
 std::size_t duration_bucket(std::int64_t tenths) {
@@ -117,14 +184,21 @@ std::size_t duration_bucket(std::int64_t tenths) {
 // The date of a field, and its day.
 void read_date(std::string_view text, CallFacts& call) {
   call.date = calendar_date(text);
-  if (call.date) call.day = days_since_epoch(*call.date);
+  if (call.date) {
+    call.day = days_since_epoch(*call.date);
+    call.weekday = weekday_of(call.day);
+  }
 }
 
-CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
-                     const TextTable<CallerFigures>* callers, LastDate* last_date) {
+namespace {
+
+// call_facts and count_call, inline in the session handler's look at a logon pair.
+[[gnu::always_inline]] inline CallFacts read_call(std::string_view pair, const LogonFacts& facts,
+                                                  const TextTable<CallerFigures>* callers,
+                                                  LastDate* last_date) {
   CallFacts call;
   if (facts.on_at == LogonFacts::no_on_at) return call;
-  call.caller = without_blanks(pair.substr(0, facts.on_at));
+  call.caller = without_blanks(std::string_view(pair.data(), std::min(facts.on_at, pair.size())));
   // The caller's entry is looked up last; its slot is brought into the cache while the dates
   // are read, and the entry while the line is searched.
   const std::size_t caller_hash = call.caller_hash = TextHash{}(call.caller);
@@ -135,40 +209,44 @@ CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
     std::memcpy(&bytes, date_text.data(), sizeof bytes);
     if (!last_date->held || last_date->bytes != bytes) {
       read_date(date_text, call);
-      *last_date = LastDate{bytes, true, call.date, call.day};
+      *last_date = LastDate{bytes, true, call.date, call.day, call.weekday};
     } else {
       call.date = last_date->date;
       call.day = last_date->day;
+      call.weekday = last_date->weekday;
     }
   } else {
     read_date(date_text, call);
   }
-  if (call.date)
-    call.minute = calendar_minute(field(pair, facts.on_at + time_offset, period_length));
+  if (call.date) {
+    const std::string_view time = field(pair, facts.on_at + time_offset, period_length);
+    call.minute = time.size() == period_length ? calendar_minute_of_field(time.data())
+                                               : calendar_minute(time);
+  }
 
   if (callers != nullptr) callers->prefetch_entry(caller_hash);
-  const std::string_view text = pair.substr(0, std::min(pair.size(), duration_field));
+  const std::string_view text(pair.data(), std::min(pair.size(), duration_field));
   const Landmarks landmarks = find_landmarks(text, facts.on_at + 1);
   const std::size_t from = landmarks.from;
   // The speed: the number that stands before " BAUD".
   std::size_t speed_start = std::string_view::npos;
   if (landmarks.baud != std::string_view::npos) {
-    speed_start = landmarks.baud - 1;
-    while (speed_start > 0 && is_digit(text[speed_start - 1])) --speed_start;
-    call.speed = text.substr(speed_start, landmarks.baud - 1 - speed_start);
+    speed_start = digits_before(text, landmarks.baud - 1);
+    call.speed = std::string_view(text.data() + speed_start, landmarks.baud - 1 - speed_start);
   }
   if (from != std::string_view::npos) {
     const std::size_t start = from + 5;
     const std::size_t end =
         speed_start != std::string_view::npos && speed_start >= start ? speed_start : text.size();
-    call.city = city_text(text.substr(start, end - start));
+    call.city = city_text(std::string_view(text.data() + start, end - start));
     call.has_city = true;
   }
   return call;
 }
 
-void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts& call,
-                std::int64_t downloads, std::int64_t uploads) {
+[[gnu::always_inline]] inline void add_call(CallStatistics& calls, const LogonFacts& facts,
+                                            const CallFacts& call, std::int64_t downloads,
+                                            std::int64_t uploads) {
   const bool sysop = facts.kind == LogonKind::sysop;
   ++(sysop ? calls.sysop_calls : calls.user_calls);
   calls.durations[duration_bucket(facts.duration_tenths)] += 1;
@@ -181,7 +259,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   } else {
     const std::int64_t day = call.day;
     calls.days.add(day, CallCounts{1, facts.duration_tenths, downloads, uploads});
-    calls.by_weekday[weekday_of(day)] += 1;
+    calls.by_weekday[static_cast<std::size_t>(call.weekday)] += 1;
     if (!call.minute) {
       ++calls.unreadable_times;
     } else {
@@ -193,7 +271,7 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   if (sysop) return;
 
   const std::string_view speed = call.speed.empty() ? std::string_view("unknown") : call.speed;
-  ++calls.speeds[speed];
+  ++calls.speeds.recent(speed);
 
   CallerFigures& caller = calls.callers.with_hash(call.caller, call.caller_hash);
   ++caller.calls;
@@ -209,7 +287,19 @@ void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts&
   ++calls.cities[call.city];
 }
 
-void DayTable::add(std::int64_t day, const CallCounts& figures) {
+}  // namespace
+
+CallFacts call_facts(std::string_view pair, const LogonFacts& facts,
+                     const TextTable<CallerFigures>* callers, LastDate* last_date) {
+  return read_call(pair, facts, callers, last_date);
+}
+
+void count_call(CallStatistics& calls, const LogonFacts& facts, const CallFacts& call,
+                std::int64_t downloads, std::int64_t uploads) {
+  add_call(calls, facts, call, downloads, uploads);
+}
+
+void DayTable::add_outside(std::int64_t day, const CallCounts& figures) {
   if (slots_.empty()) {
     // The backward scan meets the newest day first: room before it.
     constexpr std::int64_t first_room = 64;
@@ -291,9 +381,9 @@ bool SessionTally::on_logon(std::string_view pair, const LogonFacts& facts, Tall
     }
     return counts;
   }
-  const CallFacts call = call_facts(pair, facts, &calls_->callers, &last_date_);
+  const CallFacts call = read_call(pair, facts, &calls_->callers, &last_date_);
   if (call.date) calls_->logon_days.add(call.day);
-  count_call(*calls_, facts, call, downloads, uploads);
+  add_call(*calls_, facts, call, downloads, uploads);
   if (call.date && call.minute) {
     const CalendarMinute when{call.day, *call.minute};
     // The scan meets the calls newest first: one dated after the call logged after it was

@@ -23,6 +23,7 @@ struct CallFacts {
   std::string_view speed;       // the digits before " BAUD"; empty when there are none
   std::optional<CivilDate> date;
   std::int64_t day = 0;       // of the date, days since 1970-01-01 (where there is one)
+  int weekday = 0;            // of the day, Monday 0 to Sunday 6
   std::optional<int> minute;  // of the day
 };
 
@@ -33,6 +34,7 @@ struct LastDate {
   bool held = false;
   std::optional<CivilDate> date;
   std::int64_t day = 0;
+  int weekday = 0;
 };
 
 // With the caller table the call is to be counted in, its entry is fetched into the cache ahead;

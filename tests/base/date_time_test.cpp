@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -246,6 +247,9 @@ TEST(CalendarMinute, EveryCombinationOfFields) {
           expected = static_cast<int>(minute);
         }
         ASSERT_EQ(calendar_minute(text), expected) << "'" << text << "'";
+        if (text.size() == 8) {
+          ASSERT_EQ(calendar_minute_of_field(text.data()), expected) << text;
+        }
       }
     }
   }
@@ -257,6 +261,28 @@ TEST(CalendarMinute, EveryCombinationOfFields) {
   EXPECT_EQ(calendar_minute("13:00 PM"), std::nullopt);
   EXPECT_EQ(calendar_minute("10:75 AM"), std::nullopt);
   EXPECT_EQ(calendar_minute("1:3"), 60);  // "1:" is hour 1; the minutes begin past the end
+}
+
+// The word reader of an eight-byte field reads what calendar_minute reads, for fields of bytes
+// that are near the board's ("09:41 PM", " 9:41 AM") and bytes that are not: signs, NULs, high
+// bytes (the carries of its digit test), markers cut or in lower case.
+TEST(CalendarMinute, TheFieldsWordReaderReadsAsTheGeneralOne) {
+  const std::string bytes = std::string("0123456789 :-+APMapm/\x80\x89\x8a\xf9\xff") + '\0';
+  std::uint64_t state = 23;
+  const auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state >> 33;
+  };
+  const std::string board = " 1:23 PM";
+  for (int k = 0; k < 400000; ++k) {
+    std::string field = board;
+    // Each byte kept as the board's or any of the others, most of them kept.
+    for (char& c : field) {
+      if (next() % 4 == 0) c = bytes[next() % bytes.size()];
+    }
+    if (k % 2 == 0) field[0] = static_cast<char>('0' + next() % 3);
+    ASSERT_EQ(calendar_minute_of_field(field.data()), calendar_minute(field)) << field;
+  }
 }
 
 }  // namespace

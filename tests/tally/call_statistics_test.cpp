@@ -551,7 +551,7 @@ TEST(DayTable, HoldsEveryDayWhateverTheOrderOfAdding) {
 // The text table against std::map under a random mix of look-ups and additions: keys of every
 // length to 40 bytes, NUL and high bytes, the empty key, many that share their first 16 bytes;
 // every key found with its value, none that was not added, entries in the order of adding, and a
-// copy that finds what the original does.
+// copy that finds what the original does. The speeds' look-up (recent) finds what the others do.
 TEST(TextTable, FindsWhatAMapFinds) {
   TextTable<std::int64_t> table;
   std::map<std::string, std::int64_t> map;
@@ -593,7 +593,9 @@ TEST(TextTable, FindsWhatAMapFinds) {
     }
     if (map.find(key) == map.end()) order.push_back(key);
     const std::int64_t add = static_cast<std::int64_t>(next() % 5) + 1;
-    table[key] += add;
+    // Half through the look-up that compares the entry found last for a key of that place first
+    // (keys of the same length and first byte share it).
+    (next() % 2 == 0 ? table[key] : table.recent(key)) += add;
     map[key] += add;
   }
   ASSERT_EQ(table.size(), map.size());
@@ -612,6 +614,42 @@ TEST(TextTable, FindsWhatAMapFinds) {
     EXPECT_EQ(found->second, value);
   }
   EXPECT_EQ(copy.find("never added"), copy.end());
+
+  // Texts whose first eight bytes make a factor of the hash's product 0 still hash apart by
+  // the rest of their bytes.
+  std::string zero_factor = "\xDB\x28\xB4\xA0\xD1\x7E\x03\xE7 SMITH";
+  std::map<std::size_t, std::string> hashes;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    zero_factor.back() = c;
+    EXPECT_TRUE(hashes.emplace(TextHash{}(zero_factor), zero_factor).second) << zero_factor;
+  }
+
+  // A few keys looked up again and again, some of them of one place ("1200" and "1300"), the
+  // empty key among them: each finds its own entry.
+  const std::vector<std::string> speeds = {"300", "1200", "2400", "1300", "unknown", "", "30"};
+  TextTable<std::int64_t> few;
+  std::map<std::string, std::int64_t> few_map;
+  for (int k = 0; k < 5000; ++k) {
+    const std::string& key = speeds[next() % (k < 2500 ? 3 : speeds.size())];
+    const std::int64_t add = static_cast<std::int64_t>(next() % 5) + 1;
+    few.recent(key) += add;
+    few_map[key] += add;
+  }
+  ASSERT_EQ(few.size(), few_map.size());
+  for (const auto& [key, value] : few) EXPECT_EQ(value, few_map[key]) << key;
+
+  // A table moved from is empty and takes keys again, none of the entries it had found.
+  TextTable<std::int64_t> moved = std::move(few);
+  EXPECT_EQ(moved.recent("1200"), few_map["1200"]);
+  EXPECT_TRUE(few.empty());  // NOLINT(bugprone-use-after-move): what is left is specified
+  few.recent("1200") += 7;
+  EXPECT_EQ(few.size(), 1u);
+  EXPECT_EQ(few.find("1200")->second, 7);
+  few = std::move(moved);
+  EXPECT_EQ(few.recent("1200"), few_map["1200"]);
+  EXPECT_TRUE(moved.empty());  // NOLINT(bugprone-use-after-move)
+  moved.recent("300") += 1;
+  EXPECT_EQ(moved.find("300")->second, 1);
 }
 
 }  // namespace
