@@ -300,7 +300,7 @@ __attribute__((target("avx2"))) RecordKeywords record_keywords_avx2(const char* 
   unsigned keywords = 0;
   std::size_t using_at = absent;
 #if defined(LWT_KEYWORD_AVX2)
-  if (line.size() == record_size && simd_path() == SimdPath::avx2) {
+  if (line.size() == record_size && takes_avx2(simd_path())) {
     const RecordKeywords found = record_keywords_avx2(line.data());
     keywords = found.keywords;
     using_at = found.using_at;

@@ -142,7 +142,7 @@ __attribute__((target("avx2"))) Landmarks landmarks_avx2(std::string_view text, 
 Landmarks find_landmarks(std::string_view text, std::size_t start) {
 #if defined(LWT_LANDMARKS_AVX2)
   // (From the second byte on: the block's byte before it is read.)
-  if (simd_path() == SimdPath::avx2 && start >= 1) return landmarks_avx2(text, start);
+  if (takes_avx2(simd_path()) && start >= 1) return landmarks_avx2(text, start);
 #endif
   Landmarks found;
   std::size_t at = start;

@@ -22,6 +22,11 @@ TEST(SimdPath, TheEnvironmentNamesAPathTheProcessorHas) {
 #if defined(__x86_64__)
   EXPECT_EQ(widest, __builtin_cpu_supports("avx2") ? SimdPath::avx2 : SimdPath::sse2);
 #endif
+  bool has_avx512 = false;
+#if defined(__x86_64__)
+  has_avx512 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+#endif
   const struct {
     const char* setting;
     SimdPath path;
@@ -29,6 +34,8 @@ TEST(SimdPath, TheEnvironmentNamesAPathTheProcessorHas) {
       {"scalar", SimdPath::scalar},
       {"sse2", widest == SimdPath::scalar ? SimdPath::scalar : SimdPath::sse2},
       {"avx2", widest},
+      {"avx512", has_avx512 ? SimdPath::avx512 : widest},
+      {"AVX512", widest},
       {"", widest},
       {"AVX2", widest},
       {"bytes", widest},
