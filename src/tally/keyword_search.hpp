@@ -247,7 +247,8 @@ class KeywordSearch {
       case Path::avx512:
 #if defined(LWT_KEYWORD_AVX2)
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512vbmi");
 #else
         return false;
 #endif
@@ -291,7 +292,8 @@ class KeywordSearch {
     static_assert(First < Count);
     if (path == Path::fastest) path = path_of_run();
 #if defined(LWT_KEYWORD_AVX2)
-    if (path == Path::avx512 && classifies(line.size()) && slots_hold_keywords) {
+    if (path == Path::avx512 && classifies(line.size()) && slots_hold_keywords &&
+        anchors_below_128) {
       return presence_avx512<First>(line);
     }
     if (takes_avx2(path) && classifies(line.size()) && slots_hold_keywords) {
@@ -715,9 +717,9 @@ class KeywordSearch {
     return found;
   }
 
-  // ---- 64 positions at a time (AVX-512 F, BW and VL) ----
+  // ---- 64 positions at a time (AVX-512 F, BW, VL and VBMI) ----
 
-#define LWT_KEYWORD_AVX512_TARGET "avx2,avx512f,avx512bw,avx512vl"
+#define LWT_KEYWORD_AVX512_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512vbmi"
 
   template <std::size_t First>
   __attribute__((target(LWT_KEYWORD_AVX512_TARGET))) static Presence presence_avx512(
@@ -726,34 +728,42 @@ class KeywordSearch {
                              : presence_classified_512<128, First>(line.data());
   }
 
-  // The tables of the buckets (buckets.low and buckets.high) for the four lanes of a register.
-  struct Tables512 {
-    alignas(64) std::array<std::uint8_t, 64> low{};
-    alignas(64) std::array<std::uint8_t, 64> high{};
+  // For each place, the buckets of every byte below 128, in two registers: one look-up across
+  // both (vpermi2b) classifies 64 bytes. A byte from 128 on is looked up as the one 128 below
+  // it, which at most makes a candidate that the comparison in full turns down: every anchor
+  // byte is below 128 (anchors_below_128), so no anchor is missed.
+  struct Table512 {
+    alignas(64) std::array<std::uint8_t, 64> first{};
+    alignas(64) std::array<std::uint8_t, 64> second{};
   };
-  static constexpr std::array<Tables512, places> tables_512 = [] {
-    std::array<Tables512, places> tables{};
+  static constexpr std::array<Table512, places> tables_512 = [] {
+    std::array<Table512, places> tables{};
     for (std::size_t j = 0; j < places; ++j) {
-      for (std::size_t i = 0; i < 64; ++i) {
-        tables[j].low[i] = buckets.low[j][i % 32];
-        tables[j].high[i] = buckets.high[j][i % 32];
+      for (std::size_t byte = 0; byte < 128; ++byte) {
+        const auto in =
+            static_cast<std::uint8_t>(buckets.low[j][byte & 15] & buckets.high[j][byte >> 4]);
+        (byte < 64 ? tables[j].first[byte] : tables[j].second[byte - 64]) = in;
       }
     }
     return tables;
   }();
 
+  static constexpr bool anchors_below_128 = [] {
+    for (std::size_t k = 0; k < Count; ++k) {
+      for (const char c : List.anchor_bytes(k)) {
+        if (static_cast<unsigned char>(c) >= 128) return false;
+      }
+    }
+    return true;
+  }();
+
   // The buckets that the byte at each of 64 positions from p can stand for at place j of an
-  // anchor; the bytes outside `readable` are not read, and stand for none.
+  // anchor; the bytes outside `readable` are not read.
   __attribute__((target(LWT_KEYWORD_AVX512_TARGET), always_inline)) static inline __m512i
   buckets_at_512(const char* p, std::size_t j, __mmask64 readable) {
     const __m512i bytes = _mm512_maskz_loadu_epi8(readable, p + j);
-    const __m512i halves = _mm512_set1_epi8(0x0f);
-    const __m512i low = _mm512_and_si512(bytes, halves);
-    const __m512i high = _mm512_and_si512(_mm512_srli_epi16(bytes, 4), halves);
-    const __m512i low_table = _mm512_load_si512(tables_512[j].low.data());
-    const __m512i high_table = _mm512_load_si512(tables_512[j].high.data());
-    return _mm512_and_si512(_mm512_shuffle_epi8(low_table, low),
-                            _mm512_shuffle_epi8(high_table, high));
+    return _mm512_permutex2var_epi8(_mm512_load_si512(tables_512[j].first.data()), bytes,
+                                    _mm512_load_si512(tables_512[j].second.data()));
   }
 
   // The bucket bits of the 64 anchor positions from Start on, into bits[Start...]; the mask of

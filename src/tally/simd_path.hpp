@@ -3,8 +3,8 @@
 // processor has (AVX2, else SSE2), unless the environment's LOGWATCHTALLY_SIMD names one
 // ("scalar", "sse2", "avx2" or "avx512"), so that each of them can be run and compared. A way
 // the processor lacks, or a setting of another value, gives the widest it has. All of them give
-// the same results. The AVX-512 way (AVX-512 F, BW and VL: 64 positions in a register) is taken
-// only where the environment names it; where a search has no form of its own for it, it takes
+// the same results. The AVX-512 way (AVX-512 F, BW, VL and VBMI: 64 positions in a register) is
+// taken only where the environment names it; where a search has no form of its own for it, it takes
 // the AVX2 one.
 
 namespace lwt {

@@ -25,7 +25,8 @@ TEST(SimdPath, TheEnvironmentNamesAPathTheProcessorHas) {
   bool has_avx512 = false;
 #if defined(__x86_64__)
   has_avx512 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512vbmi");
 #endif
   const struct {
     const char* setting;
