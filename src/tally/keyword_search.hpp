@@ -98,6 +98,12 @@ struct KeywordBuckets {
   // for; 16 entries, twice, for the two lanes of an AVX2 register.
   std::array<std::array<std::uint8_t, 32>, places> low{};
   std::array<std::array<std::uint8_t, 32>, places> high{};
+  // For each place, the buckets of every byte below 128, for a look-up across two registers of
+  // 64 (AVX-512 VBMI). A byte from 128 on is looked up as the one 128 below it, which at most
+  // makes a candidate that the comparison in full turns down where every anchor byte is below
+  // 128 (anchors_below_128): no anchor is missed.
+  alignas(64) std::array<std::array<std::uint8_t, 128>, places> below_128{};
+  bool anchors_below_128 = true;
   // For every byte of bucket bits, the keywords of those buckets.
   std::array<std::uint16_t, 256> keywords{};
   std::size_t used = 0;  // buckets that hold keywords
@@ -180,6 +186,17 @@ struct KeywordBuckets {
             result.high[j][half + 16] |= bit;
           }
         }
+      }
+    }
+    for (std::size_t j = 0; j < places; ++j) {
+      for (std::size_t byte = 0; byte < 128; ++byte) {
+        result.below_128[j][byte] =
+            static_cast<std::uint8_t>(result.low[j][byte & 15] & result.high[j][byte >> 4]);
+      }
+    }
+    for (std::size_t k = 0; k < Count; ++k) {
+      for (const char c : list.anchor_bytes(k)) {
+        if (static_cast<unsigned char>(c) >= 128) result.anchors_below_128 = false;
       }
     }
     for (std::size_t bits = 0; bits < result.keywords.size(); ++bits) {
@@ -293,7 +310,7 @@ class KeywordSearch {
     if (path == Path::fastest) path = path_of_run();
 #if defined(LWT_KEYWORD_AVX2)
     if (path == Path::avx512 && classifies(line.size()) && slots_hold_keywords &&
-        anchors_below_128) {
+        buckets.anchors_below_128) {
       return presence_avx512<First>(line);
     }
     if (takes_avx2(path) && classifies(line.size()) && slots_hold_keywords) {
@@ -728,42 +745,13 @@ class KeywordSearch {
                              : presence_classified_512<128, First>(line.data());
   }
 
-  // For each place, the buckets of every byte below 128, in two registers: one look-up across
-  // both (vpermi2b) classifies 64 bytes. A byte from 128 on is looked up as the one 128 below
-  // it, which at most makes a candidate that the comparison in full turns down: every anchor
-  // byte is below 128 (anchors_below_128), so no anchor is missed.
-  struct Table512 {
-    alignas(64) std::array<std::uint8_t, 64> first{};
-    alignas(64) std::array<std::uint8_t, 64> second{};
-  };
-  static constexpr std::array<Table512, places> tables_512 = [] {
-    std::array<Table512, places> tables{};
-    for (std::size_t j = 0; j < places; ++j) {
-      for (std::size_t byte = 0; byte < 128; ++byte) {
-        const auto in =
-            static_cast<std::uint8_t>(buckets.low[j][byte & 15] & buckets.high[j][byte >> 4]);
-        (byte < 64 ? tables[j].first[byte] : tables[j].second[byte - 64]) = in;
-      }
-    }
-    return tables;
-  }();
-
-  static constexpr bool anchors_below_128 = [] {
-    for (std::size_t k = 0; k < Count; ++k) {
-      for (const char c : List.anchor_bytes(k)) {
-        if (static_cast<unsigned char>(c) >= 128) return false;
-      }
-    }
-    return true;
-  }();
-
   // The buckets that the byte at each of 64 positions from p can stand for at place j of an
   // anchor; the bytes outside `readable` are not read.
   __attribute__((target(LWT_KEYWORD_AVX512_TARGET), always_inline)) static inline __m512i
   buckets_at_512(const char* p, std::size_t j, __mmask64 readable) {
     const __m512i bytes = _mm512_maskz_loadu_epi8(readable, p + j);
-    return _mm512_permutex2var_epi8(_mm512_load_si512(tables_512[j].first.data()), bytes,
-                                    _mm512_load_si512(tables_512[j].second.data()));
+    return _mm512_permutex2var_epi8(_mm512_load_si512(buckets.below_128[j].data()), bytes,
+                                    _mm512_load_si512(buckets.below_128[j].data() + 64));
   }
 
   // The bucket bits of the 64 anchor positions from Start on, into bits[Start...]; the mask of
