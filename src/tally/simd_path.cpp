@@ -18,6 +18,7 @@ bool has_avx512() {
 
 SimdPath widest_path() {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (has_avx512()) return SimdPath::avx512;
   if (__builtin_cpu_supports("avx2")) return SimdPath::avx2;
 #endif
 #if defined(__SSE2__)

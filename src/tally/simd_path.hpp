@@ -1,11 +1,10 @@
 #pragma once
 // Which of the ways of searching a line many bytes at a time the scan takes: the widest the
-// processor has (AVX2, else SSE2), unless the environment's LOGWATCHTALLY_SIMD names one
-// ("scalar", "sse2", "avx2" or "avx512"), so that each of them can be run and compared. A way
-// the processor lacks, or a setting of another value, gives the widest it has. All of them give
-// the same results. The AVX-512 way (AVX-512 F, BW, VL and VBMI: 64 positions in a register) is
-// taken only where the environment names it; where a search has no form of its own for it, it takes
-// the AVX2 one.
+// processor has (AVX-512 with F, BW, VL and VBMI, 64 positions in a register; else AVX2; else
+// SSE2), unless the environment's LOGWATCHTALLY_SIMD names one ("scalar", "sse2", "avx2" or
+// "avx512"), so that each of them can be run and compared. A way the processor lacks, or a
+// setting of another value, gives the widest it has. All of them give the same results. Where a
+// search has no AVX-512 form of its own, the AVX-512 way takes its AVX2 one.
 
 namespace lwt {
 
