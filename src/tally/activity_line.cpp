@@ -292,6 +292,57 @@ __attribute__((target("avx2"))) RecordKeywords record_keywords_avx2(const char* 
   }
   return found;
 }
+
+// The same with AVX-512 (F, BW, VL and VBMI): the record's 64 anchor positions in one register,
+// each place's buckets from one look-up of its bytes (KeywordBuckets::below_128), and each
+// candidate compared by a load of the keyword's bytes alone.
+#define LWT_ACTIVITY_AVX512_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512vbmi"
+static_assert(activity_buckets.anchors_below_128);
+
+template <std::size_t J>
+__attribute__((target(LWT_ACTIVITY_AVX512_TARGET), always_inline)) inline __m512i buckets_at_512(
+    const char* record) {
+  // The bytes past the record are not read; the positions whose anchor they would end are
+  // dropped below.
+  const __m512i bytes = _mm512_maskz_loadu_epi8(~__mmask64{0} >> J, record + J);
+  return _mm512_permutex2var_epi8(_mm512_load_si512(activity_buckets.below_128[J].data()), bytes,
+                                  _mm512_load_si512(activity_buckets.below_128[J].data() + 64));
+}
+
+__attribute__((target(LWT_ACTIVITY_AVX512_TARGET))) RecordKeywords record_keywords_avx512(
+    const char* record) {
+  static_assert(KeywordBuckets::places == 3 && record_size == 64);
+  const __m512i in_buckets =
+      _mm512_and_si512(_mm512_and_si512(buckets_at_512<0>(record), buckets_at_512<1>(record)),
+                       buckets_at_512<2>(record));
+  std::uint64_t candidates =
+      _mm512_test_epi8_mask(in_buckets, in_buckets) & ~__mmask64{0} >> (KeywordBuckets::places - 1);
+  RecordKeywords found{0, absent};
+  if (candidates == 0) return found;
+
+  alignas(64) std::array<std::uint8_t, record_size> bits;
+  _mm512_store_si512(bits.data(), in_buckets);
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const auto at = static_cast<std::size_t>(std::countr_zero(candidates));
+    for (unsigned keywords = activity_buckets.keywords[bits[at]]; keywords != 0;
+         keywords &= keywords - 1) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(keywords));
+      const std::size_t anchor = activity_keywords.anchor(k);
+      if (at < anchor || at - anchor + activity_keywords.length(k) > record_size) continue;
+      const std::size_t start = at - anchor;
+      const __mmask32 wanted = activity_keywords.length_mask(k);
+      const __m256i here = _mm256_maskz_loadu_epi8(wanted, record + start);
+      if (_mm256_mask_cmpeq_epi8_mask(wanted, here, load_32(activity_keywords.padded(k))) !=
+          wanted) {
+        continue;
+      }
+      if (k == using_marker && (found.keywords >> using_marker & 1) == 0) found.using_at = start;
+      found.keywords |= 1u << k;
+    }
+  }
+  return found;
+}
+#undef LWT_ACTIVITY_AVX512_TARGET
 #endif
 
 // A line taken through the search of the whole list, out of the way of the download lines.
@@ -300,7 +351,11 @@ __attribute__((target("avx2"))) RecordKeywords record_keywords_avx2(const char* 
   unsigned keywords = 0;
   std::size_t using_at = absent;
 #if defined(LWT_KEYWORD_AVX2)
-  if (line.size() == record_size && simd_path() == SimdPath::avx2) {
+  if (line.size() == record_size && simd_path() == SimdPath::avx512) {
+    const RecordKeywords found = record_keywords_avx512(line.data());
+    keywords = found.keywords;
+    using_at = found.using_at;
+  } else if (line.size() == record_size && takes_avx2(simd_path())) {
     const RecordKeywords found = record_keywords_avx2(line.data());
     keywords = found.keywords;
     using_at = found.using_at;

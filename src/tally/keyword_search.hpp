@@ -98,6 +98,12 @@ struct KeywordBuckets {
   // for; 16 entries, twice, for the two lanes of an AVX2 register.
   std::array<std::array<std::uint8_t, 32>, places> low{};
   std::array<std::array<std::uint8_t, 32>, places> high{};
+  // For each place, the buckets of every byte below 128, for a look-up across two registers of
+  // 64 (AVX-512 VBMI). A byte from 128 on is looked up as the one 128 below it, which at most
+  // makes a candidate that the comparison in full turns down where every anchor byte is below
+  // 128 (anchors_below_128): no anchor is missed.
+  alignas(64) std::array<std::array<std::uint8_t, 128>, places> below_128{};
+  bool anchors_below_128 = true;
   // For every byte of bucket bits, the keywords of those buckets.
   std::array<std::uint16_t, 256> keywords{};
   std::size_t used = 0;  // buckets that hold keywords
@@ -182,6 +188,17 @@ struct KeywordBuckets {
         }
       }
     }
+    for (std::size_t j = 0; j < places; ++j) {
+      for (std::size_t byte = 0; byte < 128; ++byte) {
+        result.below_128[j][byte] =
+            static_cast<std::uint8_t>(result.low[j][byte & 15] & result.high[j][byte >> 4]);
+      }
+    }
+    for (std::size_t k = 0; k < Count; ++k) {
+      for (const char c : list.anchor_bytes(k)) {
+        if (static_cast<unsigned char>(c) >= 128) result.anchors_below_128 = false;
+      }
+    }
     for (std::size_t bits = 0; bits < result.keywords.size(); ++bits) {
       for (std::size_t b = 0; b < count; ++b) {
         if ((bits >> b & 1) != 0) result.keywords[bits] |= buckets[b].keywords;
@@ -211,7 +228,7 @@ class KeywordSearch {
   // How the candidates are found. All give the same results; `fastest` takes the one of the
   // run's SimdPath (simd_path.hpp): the widest the processor has, unless the environment names
   // another. The others are there for the tests, which compare them.
-  enum class Path { fastest, bytes, sse2, avx2 };
+  enum class Path { fastest, bytes, sse2, avx2, avx512 };
 
   static Path path_of_run() {
     switch (simd_path()) {
@@ -221,6 +238,8 @@ class KeywordSearch {
         return Path::sse2;
       case SimdPath::avx2:
         return Path::avx2;
+      case SimdPath::avx512:
+        return Path::avx512;
     }
     return Path::bytes;
   }
@@ -239,6 +258,14 @@ class KeywordSearch {
       case Path::avx2:
 #if defined(LWT_KEYWORD_AVX2)
         return __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
+      case Path::avx512:
+#if defined(LWT_KEYWORD_AVX2)
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512vbmi");
 #else
         return false;
 #endif
@@ -282,6 +309,10 @@ class KeywordSearch {
     static_assert(First < Count);
     if (path == Path::fastest) path = path_of_run();
 #if defined(LWT_KEYWORD_AVX2)
+    if (path == Path::avx512 && classifies(line.size()) && slots_hold_keywords &&
+        buckets.anchors_below_128) {
+      return presence_avx512<First>(line);
+    }
     if (takes_avx2(path) && classifies(line.size()) && slots_hold_keywords) {
       return presence_avx2<First>(line);
     }
@@ -487,8 +518,9 @@ class KeywordSearch {
   static constexpr std::size_t places = KeywordBuckets::places;
   static constexpr std::size_t block = 32;
 
+  // The AVX-512 path takes the AVX2 searches where it has none of its own.
   static bool takes_avx2(Path path) {
-    return path == Path::avx2;
+    return path == Path::avx2 || path == Path::avx512;
   }
 
   // The lengths the scan hands over, a record and a logon pair, are classified by code unrolled
@@ -701,6 +733,87 @@ class KeywordSearch {
     }
     return found;
   }
+
+  // ---- 64 positions at a time (AVX-512 F, BW, VL and VBMI) ----
+
+#define LWT_KEYWORD_AVX512_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512vbmi"
+
+  template <std::size_t First>
+  __attribute__((target(LWT_KEYWORD_AVX512_TARGET))) static Presence presence_avx512(
+      std::string_view line) {
+    return line.size() == 64 ? presence_classified_512<64, First>(line.data())
+                             : presence_classified_512<128, First>(line.data());
+  }
+
+  // The buckets that the byte at each of 64 positions from p can stand for at place j of an
+  // anchor; the bytes outside `readable` are not read.
+  __attribute__((target(LWT_KEYWORD_AVX512_TARGET), always_inline)) static inline __m512i
+  buckets_at_512(const char* p, std::size_t j, __mmask64 readable) {
+    const __m512i bytes = _mm512_maskz_loadu_epi8(readable, p + j);
+    return _mm512_permutex2var_epi8(_mm512_load_si512(buckets.below_128[j].data()), bytes,
+                                    _mm512_load_si512(buckets.below_128[j].data() + 64));
+  }
+
+  // The bucket bits of the 64 anchor positions from Start on, into bits[Start...]; the mask of
+  // those that have any, of the positions whose anchor ends in the line.
+  template <std::size_t Start, std::size_t Size>
+  __attribute__((target(LWT_KEYWORD_AVX512_TARGET), always_inline)) static inline std::uint64_t
+  classify_block_512(const char* line, std::array<std::uint8_t, Size>& bits) {
+    static_assert(Start + window_size <= Size);
+    constexpr std::size_t room = Size - Start;  // bytes from Start to the line's end
+    const auto readable = [](std::size_t j) {
+      return room >= window_size + j ? ~__mmask64{0} : ~__mmask64{0} >> j;
+    };
+    const char* p = line + Start;
+    const __m512i in_buckets = _mm512_and_si512(
+        _mm512_and_si512(buckets_at_512(p, 0, readable(0)), buckets_at_512(p, 1, readable(1))),
+        buckets_at_512(p, 2, readable(2)));
+    _mm512_store_si512(bits.data() + Start, in_buckets);
+    return _mm512_test_epi8_mask(in_buckets, in_buckets) & readable(places - 1);
+  }
+
+  // As presence_classified, with the candidates of 64 positions from one mask, and each keyword
+  // compared where it would stand by a load of its bytes alone.
+  template <std::size_t Size, std::size_t First>
+  __attribute__((target(LWT_KEYWORD_AVX512_TARGET))) static Presence presence_classified_512(
+      const char* line) {
+    static_assert(Size % window_size == 0);
+    alignas(64) std::array<std::uint8_t, Size> bits;
+    std::array<std::uint64_t, Size / window_size> masks;
+    [ line, &bits, &masks ]<std::size_t... B>(std::index_sequence<B...>)
+        __attribute__((target(LWT_KEYWORD_AVX512_TARGET))) {
+      ((masks[B] = classify_block_512<B * window_size, Size>(line, bits)), ...);
+    }
+    (std::make_index_sequence<Size / window_size>());
+
+    Presence found{0, no_position};
+    for (std::size_t word = 0; word < masks.size(); ++word) {
+      for (std::uint64_t mask = masks[word]; mask != 0; mask &= mask - 1) {
+        const std::size_t at =
+            word * window_size + static_cast<std::size_t>(std::countr_zero(mask));
+        for (unsigned in = bits[at]; in != 0; in &= in - 1) {
+          const auto& slots = bucket_slots[static_cast<std::size_t>(std::countr_zero(in))];
+          for (std::size_t s = 0; s < slots_per_bucket; ++s) {
+            const Slot& slot = slots[s];
+            // Before the line's start the difference wraps around, past the largest start.
+            const std::size_t start = at - slot.anchor;
+            const bool fits = start <= Size - slot.length;
+            const std::size_t from = fits ? start : 0;
+            const auto wanted = static_cast<__mmask16>(slot.mask);
+            const __m128i here = _mm_maskz_loadu_epi8(wanted, line + from);
+            const bool holds = fits && _mm_mask_cmpeq_epi8_mask(
+                                           wanted, here, load_16(slot.bytes.data())) == wanted;
+            const bool first =
+                holds && slot.keyword == (1u << First) && (found.keywords >> First & 1) == 0;
+            found.first = first ? start : found.first;
+            found.keywords |= holds ? slot.keyword : 0;
+          }
+        }
+      }
+    }
+    return found;
+  }
+#undef LWT_KEYWORD_AVX512_TARGET
 #endif
 };
 

@@ -137,12 +137,40 @@ __attribute__((target("avx2"))) Landmarks landmarks_avx2(std::string_view text, 
   }
   return landmarks_from(text, at, found);
 }
+
+// Sixty-four positions at a time with AVX-512 (BW), the end of the line in the last block's
+// mask: no byte past it is read.
+__attribute__((target("avx2,avx512f,avx512bw"))) Landmarks landmarks_avx512(std::string_view text,
+                                                                            std::size_t at) {
+  Landmarks found;
+  const __m512i f = _mm512_set1_epi8('f');
+  const __m512i b = _mm512_set1_epi8('B');
+  const __m512i blank = _mm512_set1_epi8(' ');
+  for (; at < text.size(); at += 64) {
+    const std::size_t left = text.size() - at;
+    const __mmask64 in_line = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+    const char* block = text.data() + at;
+    const __m512i here = _mm512_maskz_loadu_epi8(in_line, block);
+    const __m512i before = _mm512_maskz_loadu_epi8(in_line, block - 1);
+    std::uint64_t candidates =
+        _mm512_mask_cmpeq_epi8_mask(
+            _mm512_cmpeq_epi8_mask(here, f) | _mm512_cmpeq_epi8_mask(here, b), before, blank) &
+        in_line;
+    for (; candidates != 0; candidates &= candidates - 1) {
+      if (look_at(text, at + static_cast<std::size_t>(std::countr_zero(candidates)), found)) {
+        return found;
+      }
+    }
+  }
+  return found;
+}
 #endif
 
 Landmarks find_landmarks(std::string_view text, std::size_t start) {
 #if defined(LWT_LANDMARKS_AVX2)
   // (From the second byte on: the block's byte before it is read.)
-  if (simd_path() == SimdPath::avx2 && start >= 1) return landmarks_avx2(text, start);
+  if (simd_path() == SimdPath::avx512 && start >= 1) return landmarks_avx512(text, start);
+  if (takes_avx2(simd_path()) && start >= 1) return landmarks_avx2(text, start);
 #endif
   Landmarks found;
   std::size_t at = start;

@@ -6,8 +6,19 @@
 namespace lwt {
 namespace {
 
+bool has_avx512() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+         __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 SimdPath widest_path() {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (has_avx512()) return SimdPath::avx512;
   if (__builtin_cpu_supports("avx2")) return SimdPath::avx2;
 #endif
 #if defined(__SSE2__)
@@ -26,6 +37,8 @@ SimdPath chosen_simd_path() {
   const std::string_view wanted(setting);
   if (wanted == "scalar") return SimdPath::scalar;
   if (wanted == "sse2" && widest != SimdPath::scalar) return SimdPath::sse2;
+  if (wanted == "avx2" && takes_avx2(widest)) return SimdPath::avx2;
+  if (wanted == "avx512" && has_avx512()) return SimdPath::avx512;
   return widest;
 }
 

@@ -110,7 +110,7 @@ int expect_plain_search_results(typename Searching::Path path,
 }
 
 // The ways the candidates are found, the same for every keyword list.
-enum class Way { bytes, sse2, avx2, fastest };
+enum class Way { bytes, sse2, avx2, avx512, fastest };
 
 template <typename Searching>
 typename Searching::Path path_of(Way way) {
@@ -121,6 +121,8 @@ typename Searching::Path path_of(Way way) {
       return Searching::Path::sse2;
     case Way::avx2:
       return Searching::Path::avx2;
+    case Way::avx512:
+      return Searching::Path::avx512;
     case Way::fastest:
       break;
   }
@@ -207,12 +209,14 @@ TEST_P(KeywordSearch, PresenceIsWhatAPlainSearchFinds) {
 
 // Named after the way, so that a skip (a processor without SSE2 or AVX2) says which.
 std::string way_name(const testing::TestParamInfo<Way>& way) {
-  const char* const names[] = {"bytes", "sse2", "avx2", "fastest"};
+  const char* const names[] = {"bytes", "sse2", "avx2", "avx512", "fastest"};
   return names[static_cast<int>(way.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, KeywordSearch,
-                         testing::Values(Way::bytes, Way::sse2, Way::avx2, Way::fastest), way_name);
+                         testing::Values(Way::bytes, Way::sse2, Way::avx2, Way::avx512,
+                                         Way::fastest),
+                         way_name);
 
 // Keywords with the same anchor bytes stand in one bucket; there are never more than eight, and
 // every keyword is in one of them.

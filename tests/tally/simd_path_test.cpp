@@ -19,8 +19,14 @@ TEST(SimdPath, TheEnvironmentNamesAPathTheProcessorHas) {
     const test::EnvironmentVariable unset("LOGWATCHTALLY_SIMD", std::nullopt);
     widest = chosen_simd_path();
   }
+  bool has_avx512 = false;
 #if defined(__x86_64__)
-  EXPECT_EQ(widest, __builtin_cpu_supports("avx2") ? SimdPath::avx2 : SimdPath::sse2);
+  has_avx512 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512vbmi");
+  EXPECT_EQ(widest, has_avx512                       ? SimdPath::avx512
+                    : __builtin_cpu_supports("avx2") ? SimdPath::avx2
+                                                     : SimdPath::sse2);
 #endif
   const struct {
     const char* setting;
@@ -28,7 +34,9 @@ TEST(SimdPath, TheEnvironmentNamesAPathTheProcessorHas) {
   } cases[] = {
       {"scalar", SimdPath::scalar},
       {"sse2", widest == SimdPath::scalar ? SimdPath::scalar : SimdPath::sse2},
-      {"avx2", widest},
+      {"avx2", takes_avx2(widest) ? SimdPath::avx2 : widest},
+      {"avx512", has_avx512 ? SimdPath::avx512 : widest},
+      {"AVX512", widest},
       {"", widest},
       {"AVX2", widest},
       {"bytes", widest},
