@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "io/gzip_stream.hpp"
+#include "io/loaded_library.hpp"
 
 namespace lwt {
 
@@ -61,28 +61,17 @@ static_assert(ARCHIVE_VERSION_NUMBER / 1000000 == 3, "libarchive 3 (libarchive.s
 constexpr const char* libarchive_name = "libarchive.so.13";
 
 struct ArchiveReader::Library {
-  // Raises ArchiveFault when libarchive cannot be loaded.
-  Library() {
-    handle = ::dlopen(libarchive_name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle == nullptr) throw ArchiveFault(std::string("cannot load ") + libarchive_name);
-#define LWT_LOOK_UP(name)                                             \
-  name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
-  if (name == nullptr) missing(#name);
+  // Raises ArchiveFault when the library cannot be loaded or lacks a call.
+  Library()
+      : library(
+            libarchive_name, [](const std::string& message) { throw ArchiveFault(message); },
+            std::string("cannot load ") + libarchive_name) {
+#define LWT_LOOK_UP(name) name = library.call<decltype(&::name)>(#name);
     LWT_LIBARCHIVE_CALLS(LWT_LOOK_UP)
 #undef LWT_LOOK_UP
   }
-  ~Library() {
-    ::dlclose(handle);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
 
-  [[noreturn]] void missing(const char* name) {
-    ::dlclose(handle);
-    throw ArchiveFault(std::string(libarchive_name) + " has no " + name);
-  }
-
-  void* handle = nullptr;
+  LoadedLibrary library;
 #define LWT_ENTRY_POINT(name) decltype(&::name) name = nullptr;
   LWT_LIBARCHIVE_CALLS(LWT_ENTRY_POINT)
 #undef LWT_ENTRY_POINT

@@ -1,6 +1,5 @@
 #include "io/gzip_stream.hpp"
 
-#include <dlfcn.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <new>
 #include <string>
 #include <utility>
+
+#include "io/loaded_library.hpp"
 
 namespace lwt {
 
@@ -52,28 +53,17 @@ static_assert(ZLIB_VERNUM >= 0x1000 && ZLIB_VERNUM < 0x2000, "zlib 1 (libz.so.1)
 constexpr const char* zlib_name = "libz.so.1";
 
 struct GzipStream::Library {
-  // Raises GzipFault when zlib cannot be loaded.
-  Library() {
-    handle = ::dlopen(zlib_name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle == nullptr) throw GzipFault(std::string("cannot load ") + zlib_name);
-#define LWT_LOOK_UP(name)                                             \
-  name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
-  if (name == nullptr) missing(#name);
+  // Raises GzipFault when the library cannot be loaded or lacks a call.
+  Library()
+      : library(
+            zlib_name, [](const std::string& message) { throw GzipFault(message); },
+            std::string("cannot load ") + zlib_name) {
+#define LWT_LOOK_UP(name) name = library.call<decltype(&::name)>(#name);
     LWT_ZLIB_CALLS(LWT_LOOK_UP)
 #undef LWT_LOOK_UP
   }
-  ~Library() {
-    ::dlclose(handle);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
 
-  [[noreturn]] void missing(const char* name) {
-    ::dlclose(handle);
-    throw GzipFault(std::string(zlib_name) + " has no " + name);
-  }
-
-  void* handle = nullptr;
+  LoadedLibrary library;
 #define LWT_ENTRY_POINT(name) decltype(&::name) name = nullptr;
   LWT_ZLIB_CALLS(LWT_ENTRY_POINT)
 #undef LWT_ENTRY_POINT

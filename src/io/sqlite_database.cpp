@@ -1,6 +1,5 @@
 #include "io/sqlite_database.hpp"
 
-#include <dlfcn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -14,6 +13,7 @@
 
 #include "base/error.hpp"
 #include "io/database_schema_text.hpp"
+#include "io/loaded_library.hpp"
 #include "io/posix_file.hpp"
 
 namespace lwt {
@@ -57,29 +57,16 @@ constexpr const char* sqlite_library_name = "libsqlite3.so.0";
 
 struct SqliteLibrary {
   // Raises DatabaseError when the library cannot be loaded or lacks a call.
-  SqliteLibrary() {
-    handle = ::dlopen(sqlite_library_name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle == nullptr) {
-      throw DatabaseError(std::string("cannot load SQLite's library ") + sqlite_library_name);
-    }
-#define LWT_LOOK_UP(name)                                             \
-  name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
-  if (name == nullptr) missing(#name);
+  SqliteLibrary()
+      : library(
+            sqlite_library_name, [](const std::string& message) { throw DatabaseError(message); },
+            std::string("cannot load SQLite's library ") + sqlite_library_name) {
+#define LWT_LOOK_UP(name) name = library.call<decltype(&::name)>(#name);
     LWT_SQLITE_CALLS(LWT_LOOK_UP)
 #undef LWT_LOOK_UP
   }
-  ~SqliteLibrary() {
-    ::dlclose(handle);
-  }
-  SqliteLibrary(const SqliteLibrary&) = delete;
-  SqliteLibrary& operator=(const SqliteLibrary&) = delete;
 
-  [[noreturn]] void missing(const char* name) {
-    ::dlclose(handle);
-    throw DatabaseError(std::string(sqlite_library_name) + " has no " + name);
-  }
-
-  void* handle = nullptr;
+  LoadedLibrary library;
 #define LWT_ENTRY_POINT(name) decltype(&::name) name = nullptr;
   LWT_SQLITE_CALLS(LWT_ENTRY_POINT)
 #undef LWT_ENTRY_POINT
